@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QString>
+#include <exception>
+#include <utility>
+
+// Runs one event handler. An exception that escapes it must never reach Qt's event
+// loop: it is shown once in the default error box and the program goes on.
+template <typename Handler>
+void runGuarded(Dialogs &dialogs, QWidget *owner, Handler &&handler)
+{
+    QString text;
+    try {
+        std::forward<Handler>(handler)();
+        return;
+    } catch (const std::exception &e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        text = QStringLiteral("Unknown error");
+    }
+    // Shown outside the catch block: the box runs a nested event loop.
+    dialogs.showError(owner, text);
+}
