@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <optional>
+
+// The program-wide settings, section "Option" of SMS.ini. Zero-filled until
+// loadSettings() fills it with what the file says or the defaults.
+struct TSMSParameters
+{
+    qint32 ClearInfoLineCount = 0;
+    qint32 Port = 0;
+    qint32 Buad = 0;
+    QString AdoConn;
+    QString OutConn;
+    QString strSQL;
+    qint32 IsUse = 0;
+    QString SendCode;
+    qint32 DatabaseType = 0;
+};
+
+// A Windows-style profile file, read once as bytes.
+//  - "[name]" starts a section; section and key names match without regard to case.
+//  - key=value: the key is what stands before the first "=", the value what follows
+//    it, both without surrounding blanks and tabs; a value in matching single or
+//    double quotes loses them.
+//  - Lines whose first non-blank character is ";" or "#" are comments; lines without
+//    "=" outside a section header are ignored; lines end in LF or CR LF and may be of
+//    any length.
+//  - A key that occurs more than once in a section (or in a repeated section) keeps
+//    its first value.
+// Values are decoded as UTF-8 when the whole file is valid UTF-8, otherwise as
+// GB18030, which reads every GBK file.
+class ProfileFile
+{
+public:
+    static ProfileFile load(const QString &path);   // a missing or unreadable file reads as empty
+    static ProfileFile fromBytes(const QByteArray &bytes);
+
+    // The raw value bytes, or nothing when the section or key is missing.
+    std::optional<QByteArray> rawValue(const QByteArray &section, const QByteArray &key) const;
+
+    // Text: cut after 2047 bytes, then trimmed of bytes of value 32 or less.
+    QString readString(const QByteArray &section, const QByteArray &key, const QString &fallback) const;
+    // Integer: decimal with a sign, or hexadecimal after "$", "x", "X" or "0x"; 32 bits.
+    qint32 readInteger(const QByteArray &section, const QByteArray &key, qint32 fallback) const;
+
+    QString decode(const QByteArray &bytes) const;
+
+private:
+    QHash<QByteArray, QHash<QByteArray, QByteArray>> m_sections;   // lower-case names
+    bool m_utf8 = true;
+};
+
+// The longest text value kept, in bytes.
+inline constexpr int MaxSettingBytes = 2047;
+
+// Reads a 32-bit integer by the settings rules; nothing when the text does not read.
+std::optional<qint32> parseSettingInteger(const QByteArray &raw);
+// Cuts a text value after MaxSettingBytes bytes and trims bytes of value 32 or less.
+QByteArray cutAndTrimSetting(const QByteArray &raw);
+
+// Fills every field from the file, each key with its default when it does not read.
+TSMSParameters loadSettings(const QString &path);

@@ -1,0 +1,251 @@
+#include "FakeDialogs.h"
+#include "ModemLibrary.h"
+#include "TfrmMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The window's tests here never reach the modems.
+class UnusedModems final : public ModemLibrary
+{
+public:
+    int Sms_Connection(int, int, QString &) override { return 0; }
+    int Sms_Disconnection() override { return 0; }
+    int Sms_Send(const QString &, const QString &) override { return 0; }
+    int Sms_NewFlag() override { return 0; }
+    int Sms_Receive(const QString &, QString &) override { return 0; }
+    int Sms_Delete(const QString &) override { return 0; }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    FakeDialogs m_dialogs;
+    UnusedModems m_modems;
+    std::unique_ptr<TfrmMain> m_window;
+
+    void writeSettings(const QByteArray &bytes)
+    {
+        QFile file(m_dir->filePath(QStringLiteral("SMS.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    void showWindow()
+    {
+        m_window = std::make_unique<TfrmMain>(m_dialogs, m_modems, m_dir->path());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    QToolButton *button(const char *name) const
+    {
+        auto *b = m_window->findChild<QToolButton *>(QLatin1String(name));
+        if (!b)
+            qFatal("no tool button %s", name);
+        return b;
+    }
+
+    void click(const char *name)
+    {
+        QToolButton *b = button(name);
+        QVERIFY2(b->isVisible() && b->isEnabled(), name);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    QString panel(int i) const
+    {
+        return m_window->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i))->text();
+    }
+
+    QPlainTextEdit *memo() const { return m_window->findChild<QPlainTextEdit *>(QStringLiteral("InfoMemo")); }
+    QStringList memoLines() const { return memo()->toPlainText().split(QLatin1Char('\n')); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kelmor dir XXXXXX"));
+        m_dialogs.clear();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_dir.reset();
+    }
+
+    void initialState()
+    {
+        showWindow();
+        QCOMPARE(m_window->objectName(), QStringLiteral("frmMain"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Kelmor"));
+        QVERIFY(!(m_window->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(m_window->windowFlags() & Qt::WindowCloseButtonHint);
+
+        QCOMPARE(panel(0), QStringLiteral("数据库：已断开"));
+        QCOMPARE(panel(1), QStringLiteral("短信机：已断开"));
+        QCOMPARE(panel(2), QStringLiteral("发送短信：0条"));
+        QCOMPARE(panel(3), QStringLiteral("收到短信：0条"));
+        QCOMPARE(panel(4), QString());
+        const int widths[] = {120, 360, 120, 120, 120};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i))->width(), widths[i]);
+
+        for (QTimer *timer : m_window->findChildren<QTimer *>(QRegularExpression(QStringLiteral("^Timer[123]$")))) {
+            QVERIFY(!timer->isActive());
+            QCOMPARE(timer->interval(), 1000);
+        }
+        QCOMPARE(m_window->findChildren<QTimer *>(QRegularExpression(QStringLiteral("^Timer[123]$"))).size(), 3);
+
+        QVERIFY(memo()->toPlainText().isEmpty());
+        QVERIFY(!memo()->isReadOnly());
+        QCOMPARE(memo()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    }
+
+    void toolBarInStoppedState_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("enabled");
+
+        QTest::newRow("start") << "ToolButton1" << "启动" << true << true;
+        QTest::newRow("stop") << "ToolButton2" << "关闭" << true << false;
+        QTest::newRow("settings") << "ToolButton3" << "配置" << true << true;
+        QTest::newRow("statistics") << "ToolButton7" << "统计" << false << false;
+        QTest::newRow("channels") << "ToolButton4" << "发送号码" << true << false;
+        QTest::newRow("customers") << "ToolButton5" << "客户信息" << true << false;
+        QTest::newRow("history") << "ToolButton6" << "收发明细" << true << false;
+        QTest::newRow("about") << "btnAbout" << "关于系统" << true << true;
+    }
+
+    void toolBarInStoppedState()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(bool, visible);
+        QFETCH(bool, enabled);
+        showWindow();
+        QToolButton *b = button(name.toLatin1().constData());
+        QCOMPARE(b->text(), caption);
+        QCOMPARE(b->isVisible(), visible);
+        QCOMPARE(b->isEnabled(), enabled);
+        QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        QVERIFY(!b->icon().isNull());
+    }
+
+    void toolBarOrderAndSeparators()
+    {
+        showWindow();
+        const QList<QAction *> actions = m_window->findChild<QToolBar *>(QStringLiteral("ToolBar1"))->actions();
+        QStringList layout;
+        for (QAction *a : actions)
+            layout << (a->isSeparator() ? QStringLiteral("|") : a->text()) + (a->isVisible() ? "" : "(hidden)");
+        QCOMPARE(layout.join(QLatin1Char(' ')),
+                 QStringLiteral("| 启动 | 关闭 | 配置 | 统计(hidden) |(hidden) 发送号码 | 客户信息 | 收发明细 | 关于系统 |"));
+    }
+
+    void aboutText()
+    {
+        showWindow();
+        click("btnAbout");
+        const QStringList lines = memoLines();
+        QCOMPARE(lines.size(), 16);
+        QCOMPARE(lines.first(), QString(79, QLatin1Char('*')));
+        QCOMPARE(lines.at(1), QStringLiteral("*功能简述 : Kelmor"));
+        QCOMPARE(lines.at(4), QStringLiteral("*           2. 支持长短信"));
+        QCOMPARE(lines.at(12), QStringLiteral("*           10. 系统支持的短信猫为Wavecom芯片"));
+        QCOMPARE(lines.at(13), QString(80, QLatin1Char('*')));
+        QCOMPARE(lines.at(14), QString());
+        QCOMPARE(lines.at(15), QStringLiteral("Kelmor使用说明书:") + m_dir->path() + QStringLiteral("/Kelmor使用说明书.doc"));
+        QVERIFY(m_dialogs.shown.isEmpty());
+    }
+
+    void clearingRule_data()
+    {
+        QTest::addColumn<QByteArray>("limit");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("linesLeft");
+
+        // One press appends 16 lines; a count equal to the limit keeps every line.
+        QTest::newRow("exactly at the limit") << QByteArray("16") << 1 << 16;
+        QTest::newRow("one over empties, the rest follows") << QByteArray("16") << 2 << 15;
+        // Emptied at lines 6 and 12 of the about text: lines 13 to 16 remain.
+        QTest::newRow("emptied in the middle") << QByteArray("5") << 1 << 4;
+        QTest::newRow("zero") << QByteArray("0") << 1 << 0;
+        QTest::newRow("negative") << QByteArray("-3") << 1 << 0;
+    }
+
+    void clearingRule()
+    {
+        QFETCH(QByteArray, limit);
+        QFETCH(int, presses);
+        QFETCH(int, linesLeft);
+        writeSettings("[Option]\nClearInfoLineCount=" + limit + "\n");
+        showWindow();
+        for (int i = 0; i < presses; ++i)
+            click("btnAbout");
+        const QString text = memo()->toPlainText();
+        QCOMPARE(text.isEmpty() ? 0 : int(text.split(QLatin1Char('\n')).size()), linesLeft);
+        if (linesLeft > 0)
+            QVERIFY(text.endsWith(QStringLiteral("Kelmor使用说明书.doc")));
+    }
+
+    void typingPastTheLimitEmptiesTheMemo()
+    {
+        writeSettings("[Option]\nClearInfoLineCount=2\n");
+        showWindow();
+        memo()->setFocus();
+        QTest::keyClicks(memo(), QStringLiteral("a"));
+        QTest::keyClick(memo(), Qt::Key_Return);
+        QTest::keyClicks(memo(), QStringLiteral("b"));
+        QTest::keyClick(memo(), Qt::Key_Return);
+        QCOMPARE(memo()->toPlainText(), QStringLiteral("a\nb\n"));   // the empty last line does not count
+        QTest::keyClicks(memo(), QStringLiteral("c"));
+        QCOMPARE(memo()->toPlainText(), QString());
+    }
+
+    void settingsButtonOpensTheFileAsOneArgument()
+    {
+        showWindow();
+        QList<QUrl> opened;
+        m_window->setUrlOpener([&](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+        click("ToolButton3");
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened.first().isLocalFile());
+        QCOMPARE(opened.first().toLocalFile(), m_dir->path() + QStringLiteral("/SMS.ini"));
+        QVERIFY(m_dir->path().contains(QLatin1Char(' ')));
+    }
+
+    void settingsAreReadOncePerShow()
+    {
+        writeSettings("[Option]\nClearInfoLineCount=16\n");
+        showWindow();
+        writeSettings("[Option]\nClearInfoLineCount=0\n");
+        click("btnAbout");
+        QCOMPARE(m_window->settings().ClearInfoLineCount, 16);
+        QCOMPARE(memoLines().size(), 16);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,227 @@
+#include "Settings.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("SMS.ini"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(bytes);
+        return path;
+    }
+
+    TSMSParameters load(const QByteArray &bytes) { return loadSettings(writeFile(bytes)); }
+
+private slots:
+    void integers_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<int>("value");
+
+        QTest::newRow("decimal") << QByteArray("25") << true << 25;
+        QTest::newRow("0x10") << QByteArray("0x10") << true << 16;
+        QTest::newRow("0X1f") << QByteArray("0X1f") << true << 31;
+        QTest::newRow("$10") << QByteArray("$10") << true << 16;
+        QTest::newRow("x10") << QByteArray("x10") << true << 16;
+        QTest::newRow("X10") << QByteArray("X10") << true << 16;
+        QTest::newRow("-3") << QByteArray("-3") << true << -3;
+        QTest::newRow("+7") << QByteArray("+7") << true << 7;
+        QTest::newRow("leading blanks") << QByteArray("  12") << true << 12;
+        QTest::newRow("01") << QByteArray("01") << true << 1;
+        QTest::newRow("largest") << QByteArray("2147483647") << true << 2147483647;
+        QTest::newRow("smallest") << QByteArray("-2147483648") << true << int(-2147483647 - 1);
+        QTest::newRow("one above largest") << QByteArray("2147483648") << false << 0;
+        QTest::newRow("one below smallest") << QByteArray("-2147483649") << false << 0;
+        QTest::newRow("huge") << QByteArray("99999999999999999999") << false << 0;
+        QTest::newRow("$FFFFFFFF") << QByteArray("$FFFFFFFF") << true << -1;
+        QTest::newRow("$80000000") << QByteArray("$80000000") << true << int(-2147483647 - 1);
+        QTest::newRow("-$10") << QByteArray("-$10") << true << -16;
+        QTest::newRow("-0x10") << QByteArray("-0x10") << true << -16;
+        QTest::newRow("leading zeros are not significant") << QByteArray("$000000000010") << true << 16;
+        QTest::newRow("nine hex digits") << QByteArray("$100000000") << false << 0;
+        QTest::newRow("5a") << QByteArray("5a") << false << 0;
+        QTest::newRow("5x") << QByteArray("5x") << false << 0;
+        QTest::newRow("trailing blank") << QByteArray("5 ") << false << 0;
+        QTest::newRow("empty") << QByteArray("") << false << 0;
+        QTest::newRow("sign only") << QByteArray("-") << false << 0;
+        QTest::newRow("prefix only $") << QByteArray("$") << false << 0;
+        QTest::newRow("prefix only 0x") << QByteArray("0x") << false << 0;
+        QTest::newRow("bad hex digit") << QByteArray("$1G") << false << 0;
+        QTest::newRow("double sign") << QByteArray("--1") << false << 0;
+        QTest::newRow("decimal point") << QByteArray("1.5") << false << 0;
+    }
+
+    void integers()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(bool, reads);
+        QFETCH(int, value);
+        const std::optional<qint32> parsed = parseSettingInteger(raw);
+        QCOMPARE(parsed.has_value(), reads);
+        if (reads)
+            QCOMPARE(*parsed, value);
+    }
+
+    void missingFileGivesDefaults()
+    {
+        const TSMSParameters p = loadSettings(m_dir.filePath(QStringLiteral("nothing-here.ini")));
+        QCOMPARE(p.ClearInfoLineCount, 1000);
+        QCOMPARE(p.Port, 1);
+        QCOMPARE(p.Buad, 9600);
+        QCOMPARE(p.IsUse, 0);
+        QCOMPARE(p.DatabaseType, 1);
+        QVERIFY(p.AdoConn.isEmpty() && p.OutConn.isEmpty() && p.strSQL.isEmpty() && p.SendCode.isEmpty());
+    }
+
+    void everyKeyIsRead()
+    {
+        const TSMSParameters p = load("[Option]\r\n"
+                                      "ClearInfoLineCount=50\r\n"
+                                      "Port=5\r\n"
+                                      "Buad=115200\r\n"
+                                      "AdoConn=Provider=SQLite;Data Source=sms.db\r\n"
+                                      "OutConn=Provider=SQLite;Data Source=out.db\r\n"
+                                      "strSQL=select * from SfData where js=0\r\n"
+                                      "IsUse=1\r\n"
+                                      "SendCode=10086\r\n"
+                                      "DatabaseType=2\r\n");
+        QCOMPARE(p.ClearInfoLineCount, 50);
+        QCOMPARE(p.Port, 5);
+        QCOMPARE(p.Buad, 115200);
+        QCOMPARE(p.AdoConn, QStringLiteral("Provider=SQLite;Data Source=sms.db"));
+        QCOMPARE(p.OutConn, QStringLiteral("Provider=SQLite;Data Source=out.db"));
+        QCOMPARE(p.strSQL, QStringLiteral("select * from SfData where js=0"));
+        QCOMPARE(p.IsUse, 1);
+        QCOMPARE(p.SendCode, QStringLiteral("10086"));
+        QCOMPARE(p.DatabaseType, 2);
+    }
+
+    void emptyValuesGiveEmptyTextAndDefaultIntegers()
+    {
+        const TSMSParameters p = load("[Option]\nPort=\nBuad=\nAdoConn=\nIsUse=\nDatabaseType=\n");
+        QCOMPARE(p.Port, 1);
+        QCOMPARE(p.Buad, 9600);
+        QCOMPARE(p.IsUse, 0);
+        QCOMPARE(p.DatabaseType, 1);
+        QCOMPARE(p.AdoConn, QString());
+    }
+
+    void unreadableIntegersGiveDefaults()
+    {
+        const TSMSParameters p = load("[Option]\nPort=5a\nBuad=2147483648\nIsUse=01\nClearInfoLineCount=$FFFFFFFF\n");
+        QCOMPARE(p.Port, 1);
+        QCOMPARE(p.Buad, 9600);
+        QCOMPARE(p.IsUse, 1);
+        QCOMPARE(p.ClearInfoLineCount, -1);
+    }
+
+    void namesMatchWithoutRegardToCase()
+    {
+        const TSMSParameters p = load("[option]\nPORT=7\nadoconn=x\nSendcode=y\n");
+        QCOMPARE(p.Port, 7);
+        QCOMPARE(p.AdoConn, QStringLiteral("x"));
+        QCOMPARE(p.SendCode, QStringLiteral("y"));
+    }
+
+    void otherSectionsAndKeysAreIgnored()
+    {
+        const TSMSParameters p = load("Port=9\n[Other]\nPort=8\nSendCode=no\n[Option]\nUnknown=1\n");
+        QCOMPARE(p.Port, 1);
+        QCOMPARE(p.SendCode, QString());
+    }
+
+    void textValues_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("trailing blanks and tab") << QByteArray("AdoConn=Provider=SQLite; Data Source=a b.db  \t")
+                                                 << QStringLiteral("Provider=SQLite; Data Source=a b.db");
+        QTest::newRow("blanks around =") << QByteArray("AdoConn =  value") << QStringLiteral("value");
+        QTest::newRow("double quotes") << QByteArray("AdoConn=\" quoted \"") << QStringLiteral("quoted");
+        QTest::newRow("single quotes") << QByteArray("AdoConn='x=1'") << QStringLiteral("x=1");
+        QTest::newRow("unmatched quotes stay") << QByteArray("AdoConn=\"x'") << QStringLiteral("\"x'");
+        QTest::newRow("inner quotes stay") << QByteArray("AdoConn=select 'a' from t")
+                                           << QStringLiteral("select 'a' from t");
+        QTest::newRow("control characters trimmed") << QByteArray("AdoConn=\"\x01\x02value\x1f\"")
+                                                    << QStringLiteral("value");
+        QTest::newRow("second = belongs to the value") << QByteArray("AdoConn=a=b") << QStringLiteral("a=b");
+        QTest::newRow("utf-8") << QByteArray("AdoConn=中文值") << QStringLiteral("中文值");
+    }
+
+    void textValues()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, expected);
+        QCOMPARE(load("[Option]\n" + line + "\n").AdoConn, expected);
+    }
+
+    void longValueIsCutThenTrimmed()
+    {
+        const QByteArray value = QByteArray(2045, 'x') + "  " + QByteArray(953, 'y');
+        QCOMPARE(value.size(), 3000);
+        QCOMPARE(load("[Option]\nstrSQL=" + value + "\n").strSQL, QString(2045, QLatin1Char('x')));
+    }
+
+    void cutNeverLeavesHalfACharacter()
+    {
+        // 2046 ASCII bytes, then a three-byte character that the cut splits.
+        const QByteArray value = QByteArray(2046, 'a') + "中";
+        QCOMPARE(load("[Option]\nstrSQL=" + value + "\n").strSQL, QString(2046, QLatin1Char('a')));
+    }
+
+    void gbkFileIsRead()
+    {
+        QStringEncoder gbk("GBK");
+        const QByteArray bytes = gbk.encode(QStringLiteral("[Option]\r\nSendCode=短信中心\r\nstrSQL=select * from 表\r\n"));
+        QVERIFY(!gbk.hasError());
+        const TSMSParameters p = load(bytes);
+        QCOMPARE(p.SendCode, QStringLiteral("短信中心"));
+        QCOMPARE(p.strSQL, QStringLiteral("select * from 表"));
+    }
+
+    void utf8ByteOrderMarkIsSkipped()
+    {
+        QCOMPARE(load("\xEF\xBB\xBF[Option]\nPort=4\n").Port, 4);
+    }
+
+    void readerRules()
+    {
+        const TSMSParameters p = load("; comment\n"
+                                      "[Option]\n"
+                                      "# Port=99\n"
+                                      "; Port=98\n"
+                                      "a line without an equals sign\n"
+                                      "Port=3\n"
+                                      "Port=4\n"
+                                      "  [ Option ]  \n"
+                                      "Port=5\n"
+                                      "Buad=19200\n");
+        QCOMPARE(p.Port, 3);   // the first of a repeated key wins
+        QCOMPARE(p.Buad, 19200);   // a repeated section adds its keys
+    }
+
+    void settingsAreReadOnlyWhenLoaded()
+    {
+        const QString path = writeFile("[Option]\nPort=2\n");
+        const TSMSParameters before = loadSettings(path);
+        writeFile("[Option]\nPort=9\n");
+        QCOMPARE(before.Port, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
