@@ -1,6 +1,6 @@
 #include "LogLine.h"
 
-#include <QStringEncoder>
+#include "Gb18030.h"
 
 QString logDateTimeText(const QDateTime &when)
 {
@@ -13,19 +13,13 @@ QString logDateTimeText(const QDateTime &when)
 
 QString fitToBytes(const QString &text, int bytes)
 {
-    QStringEncoder encoder("GB18030");
     QString fitted;
     int used = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        // One character, a surrogate pair included.
-        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString ch = text.mid(i, length);
-        const int size = int(QByteArray(encoder.encode(ch)).size());
-        if (used + size > bytes)
+    for (const GbCharacter &ch : gbCharacters(text)) {
+        if (used + ch.bytes > bytes)
             break;
-        fitted += ch;
-        used += size;
-        i += length;
+        fitted += ch.text;
+        used += ch.bytes;
     }
     return fitted + QString(bytes - used, QLatin1Char(' '));
 }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Splits `text` at every occurrence of `delimiter`: k delimiters give k + 1 pieces,
+// empty ones included; an empty delimiter gives the whole text as one piece.
+QStringList splitText(const QString &text, const QString &delimiter);
+
+// One record of the received text: index#state#number#text#time, further fields ignored.
+struct ReceivedRecord
+{
+    QString index;
+    QString state;
+    QString number;
+    QString text;
+    QString time;
+};
+
+// Nothing for a record of fewer than five fields (an empty piece among them).
+std::optional<ReceivedRecord> parseReceivedRecord(const QString &piece);
