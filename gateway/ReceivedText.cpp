@@ -7,9 +7,8 @@ QStringList splitText(const QString &text, const QString &delimiter)
     return text.split(delimiter, Qt::KeepEmptyParts);
 }
 
-std::optional<ReceivedRecord> parseReceivedRecord(const QString &piece)
+std::optional<ReceivedRecord> receivedRecord(const QStringList &fields)
 {
-    const QStringList fields = splitText(piece, QStringLiteral("#"));
     if (fields.size() < 5)
         return std::nullopt;
     return ReceivedRecord{fields.at(0), fields.at(1), fields.at(2), fields.at(3), fields.at(4)};

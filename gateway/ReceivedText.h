@@ -18,5 +18,6 @@ struct ReceivedRecord
     QString time;
 };
 
-// Nothing for a record of fewer than five fields (an empty piece among them).
-std::optional<ReceivedRecord> parseReceivedRecord(const QString &piece);
+// The fields of one record, split at "#"; nothing for fewer than five fields (an
+// empty piece gives one empty field).
+std::optional<ReceivedRecord> receivedRecord(const QStringList &fields);

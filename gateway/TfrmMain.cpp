@@ -1,10 +1,12 @@
 #include "TfrmMain.h"
 #include "ui_TfrmMain.h"
 
+#include "Connection.h"
 #include "Dialogs.h"
 #include "HandlerGuard.h"
 #include "LogLine.h"
 #include "ModemLibrary.h"
+#include "Query.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -55,6 +57,7 @@ TfrmMain::TfrmMain(Dialogs &dialogs, ModemLibrary &modems, const QString &progra
                    | Qt::WindowCloseButtonHint);
     buildToolBar();
     buildStatusBar();
+    buildDatabaseComponents();
 
     for (QTimer **timer : {&Timer1, &Timer2, &Timer3}) {
         *timer = new QTimer(this);
@@ -66,7 +69,16 @@ TfrmMain::TfrmMain(Dialogs &dialogs, ModemLibrary &modems, const QString &progra
     wire();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // Queries before their connections, and no panel writes while the window goes.
+    for (Connection *connection : {ADOConn, outConn})
+        connection->disconnect(this);
+    for (Query *query : {qryTemp, qryTemp2, qryTemp3, qryOutData, qryTemp4})
+        delete query;
+    delete ADOConn;
+    delete outConn;
+}
 
 void TfrmMain::setClock(std::function<QDateTime()> clock)
 {
@@ -105,6 +117,27 @@ void TfrmMain::buildStatusBar()
     }
 }
 
+void TfrmMain::buildDatabaseComponents()
+{
+    ADOConn = new Connection(this);
+    ADOConn->setObjectName(QStringLiteral("ADOConn"));
+    outConn = new Connection(this);
+    outConn->setObjectName(QStringLiteral("outConn"));
+    for (Connection *connection : {ADOConn, outConn})
+        connection->setBaseDirectory(m_programDirectory);
+
+    auto query = [this](Connection *connection, const char *name) {
+        auto *q = new Query(*connection, this);
+        q->setObjectName(QLatin1String(name));
+        return q;
+    };
+    qryTemp = query(ADOConn, "qryTemp");
+    qryTemp2 = query(ADOConn, "qryTemp2");
+    qryTemp3 = query(ADOConn, "qryTemp3");
+    qryOutData = query(outConn, "qryOutData");
+    qryTemp4 = query(outConn, "qryTemp4");
+}
+
 template <typename Handler>
 void TfrmMain::guarded(Handler &&handler)
 {
@@ -113,12 +146,21 @@ void TfrmMain::guarded(Handler &&handler)
 
 void TfrmMain::wire()
 {
-    auto on = [this](QAction *action, void (TfrmMain::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    auto handle = [this](auto *sender, auto signal, void (TfrmMain::*handler)()) {
+        connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    on(ui->actToolButton3, &TfrmMain::ToolButton3Click);
-    on(ui->actbtnAbout, &TfrmMain::btnAboutClick);
-    connect(ui->InfoMemo, &QPlainTextEdit::textChanged, this, [this] { guarded([this] { InfoMemoChange(); }); });
+    handle(ui->actToolButton1, &QAction::triggered, &TfrmMain::ToolButton1Click);
+    handle(ui->actToolButton2, &QAction::triggered, &TfrmMain::ToolButton2Click);
+    handle(ui->actToolButton3, &QAction::triggered, &TfrmMain::ToolButton3Click);
+    handle(ui->actbtnAbout, &QAction::triggered, &TfrmMain::btnAboutClick);
+    handle(ui->InfoMemo, &QPlainTextEdit::textChanged, &TfrmMain::InfoMemoChange);
+    handle(Timer1, &QTimer::timeout, &TfrmMain::Timer1Timer);
+    handle(Timer2, &QTimer::timeout, &TfrmMain::Timer2Timer);
+    handle(Timer3, &QTimer::timeout, &TfrmMain::Timer3Timer);
+    handle(ADOConn, &Connection::beforeConnect, &TfrmMain::ADOConnBeforeConnect);
+    handle(ADOConn, &Connection::afterConnect, &TfrmMain::ADOConnAfterConnect);
+    handle(ADOConn, &Connection::beforeDisconnect, &TfrmMain::ADOConnBeforeDisconnect);
+    handle(ADOConn, &Connection::afterDisconnect, &TfrmMain::ADOConnAfterDisconnect);
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -141,6 +183,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 void TfrmMain::FormShow()
 {
     LoadSettings();
+    ADOConn->setConnectionString(m_settings.AdoConn);
+    outConn->setConnectionString(m_settings.OutConn);
     setPanel(0, QStringLiteral("数据库：已断开"));
     setPanel(1, QStringLiteral("短信机：已断开"));
     setPanel(2, QStringLiteral("发送短信：0条"));
@@ -149,9 +193,6 @@ void TfrmMain::FormShow()
     SetStoppedState(true);
 }
 
-void TfrmMain::FormClose()
-{
-}
 
 void TfrmMain::SetStoppedState(bool stopped)
 {
@@ -207,4 +248,12 @@ void TfrmMain::btnAboutClick()
 void TfrmMain::setPanel(int panel, const QString &text)
 {
     m_panels[panel]->setText(text);
+    emit statusChanged(panel, text);
+}
+
+// "Repaint at once": the operator sees the text while the thread stays busy.
+void TfrmMain::setPanelAndRepaint(int panel, const QString &text)
+{
+    setPanel(panel, text);
+    ui->MainStatusBar->repaint();
 }

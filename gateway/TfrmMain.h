@@ -4,12 +4,15 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <memory>
 
+class Connection;
 class Dialogs;
 class ModemLibrary;
+class Query;
 class QLabel;
 class QTimer;
 
@@ -34,6 +37,10 @@ public:
 
     const TSMSParameters &settings() const { return m_settings; }
 
+signals:
+    // Every text written into a status panel, in order.
+    void statusChanged(int panel, const QString &text);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -46,11 +53,30 @@ private:
     void LoadSettings();
     void AddLog(const QString &text);
 
+    void ToolButton1Click();
+    void ToolButton2Click();
     void ToolButton3Click();
     void btnAboutClick();
     void InfoMemoChange();
 
+    void ConnectDatabases();
+    void ADOConnBeforeConnect();
+    void ADOConnAfterConnect();
+    void ADOConnBeforeDisconnect();
+    void ADOConnAfterDisconnect();
+
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void fileTriedRow(const QVariant &id, bool sent);
+    void takeUpReceivedText(const QString &text);
+    void SplitMessages(const QString &text, const QString &delimiter);
+    void SplitFields(const QString &text, const QString &delimiter);
+    void ImportExternalData();
+
     void setPanel(int panel, const QString &text);
+    void setPanelAndRepaint(int panel, const QString &text);
+    void buildDatabaseComponents();
     void buildToolBar();
     void buildStatusBar();
     void wire();
@@ -70,8 +96,18 @@ private:
     QTimer *Timer2 = nullptr;
     QTimer *Timer3 = nullptr;
 
+    Connection *ADOConn = nullptr;
+    Connection *outConn = nullptr;
+    Query *qryTemp = nullptr;
+    Query *qryTemp2 = nullptr;
+    Query *qryTemp3 = nullptr;
+    Query *qryOutData = nullptr;
+    Query *qryTemp4 = nullptr;
+
     qint32 SentCount = 0;
     qint32 ReceivedCount = 0;
+    QStringList ReceivedRecords;
+    QStringList ReceivedFields;
     bool m_shown = false;
     bool m_clearingMemo = false;
 };

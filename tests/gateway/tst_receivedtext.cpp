@@ -52,7 +52,7 @@ private slots:
     {
         QFETCH(QString, piece);
         QFETCH(bool, valid);
-        const std::optional<ReceivedRecord> r = parseReceivedRecord(piece);
+        const std::optional<ReceivedRecord> r = receivedRecord(splitText(piece, QStringLiteral("#")));
         QCOMPARE(r.has_value(), valid);
         if (!valid)
             return;

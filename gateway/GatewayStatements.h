@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+// The statements the gateway runs on its connections. Values always travel as "?"
+// parameters; only the current-time function of the dialect is written into the text.
+namespace GatewayStatements {
+
+// The enabled sending channels.
+inline QString enabledChannels()
+{
+    return QStringLiteral("select * from content where isstop='启用'");
+}
+
+// A sent row, copied whole in send's column order (one parameter: the ID).
+inline QString copyToSent()
+{
+    return QStringLiteral("insert into sendHis select * from send where ID=?");
+}
+
+// A failed row, copied column by column (one parameter: the ID).
+inline QString copyToFailed()
+{
+    return QStringLiteral("insert into sendFailed (ID, ReceMobile, SendMobile, Content, SendTime, SendCount) "
+                          "select * from send where ID=?");
+}
+
+// The row the sender has tried (one parameter: the ID).
+inline QString deleteQueued()
+{
+    return QStringLiteral("delete from send where ID=?");
+}
+
+// A received message: number, modem's time text, text.
+QString insertReceived(int databaseType);
+
+// A queued notification: receiving number, sending number, text.
+QString queueNotification(int databaseType);
+
+// Marks the external records of one sj as done.
+inline QString markExternal()
+{
+    return QStringLiteral("update SfData set js=1 where sj=?");
+}
+
+} // namespace GatewayStatements

@@ -1,0 +1,168 @@
+#include "GatewayHarness.h"
+
+#include <QTest>
+
+using Engine = TestDatabase::Engine;
+
+// The receiver through the real main window, scripted modems, every engine.
+class TestReceiver : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<GatewayHarness> m_h;
+
+    void start()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        KELMOR_PREPARE(*m_h, engine);
+        QVERIFY(m_h->start());
+        m_h->fixture.dialogs.clear();
+        m_h->modems.clearLog();
+    }
+
+    // One pass over `text`, handed over with result 1.
+    void receive(const QString &text)
+    {
+        m_h->modems.queueNewFlag(1);
+        m_h->modems.queueReceive(1, text);
+        m_h->fixture.fire(QStringLiteral("Timer2"));
+    }
+
+    QList<QVariantList> stored()
+    {
+        return m_h->db->rows(QStringLiteral("select ReceMobile, SendMobile, Content from Rece order by ID"));
+    }
+    QStringList receivedLogTexts() const { return m_h->fixture.logTexts().mid(2); }
+    QStringList deletes() const
+    {
+        QStringList indexes;
+        for (const FakeModemLibrary::Call &call : m_h->modems.callsNamed(QStringLiteral("Sms_Delete")))
+            indexes << call.args.first();
+        return indexes;
+    }
+
+private slots:
+    void initTestCase_data() { TestDatabase::addEngineRows(); }
+    void init() { m_h = std::make_unique<GatewayHarness>(); }
+    void cleanup() { m_h.reset(); }
+
+    void nothingWaits_data()
+    {
+        QTest::addColumn<int>("newFlag");
+        QTest::addColumn<int>("receive");
+        QTest::newRow("flag 0") << 0 << 1;
+        QTest::newRow("flag 2") << 2 << 1;
+        QTest::newRow("flag -1") << -1 << 1;
+        QTest::newRow("receive 0") << 1 << 0;
+        QTest::newRow("receive 2") << 1 << 2;
+        QTest::newRow("receive -1") << 1 << -1;
+    }
+
+    void nothingWaits()
+    {
+        QFETCH(int, newFlag);
+        QFETCH(int, receive);
+        start();
+        m_h->modems.queueNewFlag(newFlag);
+        m_h->modems.queueReceive(receive, QStringLiteral("|1#0#138#hi#t"));
+        m_h->fixture.fire(QStringLiteral("Timer2"));
+        QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Receive")), newFlag == 1 ? 1 : 0);
+        QCOMPARE(stored(), QList<QVariantList>());
+        QCOMPARE(deletes(), QStringList());
+        QVERIFY(m_h->timerOn("Timer2"));
+    }
+
+    void textsWithoutRecords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("no separator") << QStringLiteral("abc");
+        QTest::newRow("piece 0 is never a record") << QStringLiteral("1#0#138#hi#2014-02-24 09:05:07");
+    }
+
+    void textsWithoutRecords()
+    {
+        QFETCH(QString, text);
+        start();
+        receive(text);
+        QCOMPARE(stored(), QList<QVariantList>());
+        QCOMPARE(receivedLogTexts(), QStringList());
+        QCOMPARE(deletes(), QStringList());
+        QCOMPARE(m_h->fixture.panel(3), QStringLiteral("收到短信：0条"));
+    }
+
+    void recordsAreLoggedStoredAndDeleted()
+    {
+        start();
+        receive(QStringLiteral("ignored|7:1#REC UNREAD#13800138000#你好，it's \"ok\"#2014-02-24 09:05:07"
+                               "|7:2,3#REC READ#+8613900139000#second#2014-02-25 10:00:00#extra#more"));
+        QCOMPARE(stored(), QList<QVariantList>({{"13800138000", "2014-02-24 09:05:07", "你好，it's \"ok\""},
+                                                {"+8613900139000", "2014-02-25 10:00:00", "second"}}));
+        QCOMPARE(receivedLogTexts(), QStringList({"收到:13800138000的短信:你好，it's \"ok\"",
+                                                  "收到:+8613900139000的短信:second"}));
+        QCOMPARE(deletes(), QStringList({"7:1", "7:2,3"}));
+        QCOMPARE(m_h->fixture.panelHistory(3).mid(1), QStringList({"接收短信：1条", "接收短信：2条"}));
+        QVERIFY(!m_h->db->scalar(QStringLiteral("select min(SendTime) from Rece")).isNull());
+        QVERIFY(m_h->timerOn("Timer2"));
+        QVERIFY(m_h->fixture.dialogs.shown.isEmpty());
+    }
+
+    // A malformed record is passed over; the records behind it still arrive.
+    void malformedRecordsDoNotBlockTheInbox()
+    {
+        start();
+        receive(QStringLiteral("|1#0#138#a#t1||2#0#139#b|3#0#140#c#t3|"));
+        QCOMPARE(stored(), QList<QVariantList>({{"138", "t1", "a"}, {"140", "t3", "c"}}));
+        QCOMPARE(receivedLogTexts(), QStringList({"收到:138的短信:a", "收到:140的短信:c"}));
+        QCOMPARE(deletes(), QStringList({"1", "3"}));
+        QCOMPARE(m_h->fixture.panel(3), QStringLiteral("接收短信：2条"));
+    }
+
+    void hashInsideTheTextCutsTheField()
+    {
+        start();
+        receive(QStringLiteral("|1#0#138#a#b#t"));
+        QCOMPARE(stored(), QList<QVariantList>({{"138", "b", "a"}}));
+    }
+
+    // A record that cannot be stored is logged, left on the modem and not counted; the
+    // pass ends there without a message box.
+    void failedInsertEndsThePassQuietly()
+    {
+        start();
+        QVERIFY(m_h->db->exec(QStringLiteral("drop table Rece")));
+        receive(QStringLiteral("|1#0#138#a#t|2#0#139#b#t"));
+        QCOMPARE(receivedLogTexts(), QStringList({"收到:138的短信:a"}));
+        QCOMPARE(deletes(), QStringList());
+        QCOMPARE(m_h->fixture.panelHistory(3), QStringList({"收到短信：0条"}));
+        QVERIFY(m_h->fixture.dialogs.shown.isEmpty());
+        QVERIFY(m_h->timerOn("Timer2"));
+    }
+
+    // With no query of the main connection open, each insert opens and closes it.
+    void insertWithNoQueryOpenShowsFourTexts()
+    {
+        start();
+        receive(QStringLiteral("|1#0#138#a#t"));
+        m_h->fixture.clearPanelHistory();
+        receive(QStringLiteral("|2#0#139#b#t"));
+        QCOMPARE(m_h->fixture.panelHistory(0), QStringList({"数据库：正在连接,请稍候...", "数据库：已连接",
+                                                            "数据库：正在断开,请稍候...", "数据库：已断开"}));
+        QCOMPARE(m_h->fixture.panel(0), QStringLiteral("数据库：已断开"));
+    }
+
+    void countBeginsAgainAfterRestart()
+    {
+        start();
+        receive(QStringLiteral("|1#0#138#a#t|2#0#139#b#t"));
+        QVERIFY(m_h->fixture.click(QStringLiteral("ToolButton2")));
+        QVERIFY(m_h->fixture.click(QStringLiteral("ToolButton1")));
+        QCOMPARE(m_h->fixture.panel(3), QStringLiteral("接收短信：2条"));
+        receive(QStringLiteral("|3#0#140#c#t"));
+        QCOMPARE(m_h->fixture.panel(3), QStringLiteral("接收短信：1条"));
+    }
+};
+
+QTEST_MAIN(TestReceiver)
+#include "tst_receiver.moc"

@@ -1,0 +1,177 @@
+#include "GatewayHarness.h"
+
+#include <QTest>
+
+using Engine = TestDatabase::Engine;
+
+// The queue sender through the real main window, scripted modems, every engine.
+class TestSender : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<GatewayHarness> m_h;
+
+    void startWith(const QStringList &settings)
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        KELMOR_PREPARE(*m_h, engine, settings);
+        QVERIFY(m_h->start());
+        m_h->fixture.dialogs.clear();
+    }
+
+    void pass() { m_h->fixture.fire(QStringLiteral("Timer1")); }
+    int count(const char *table) { return m_h->db->count(QLatin1String(table)); }
+    QList<QVariantList> rows(const char *table)
+    {
+        return m_h->db->rows(QStringLiteral("select ID, ReceMobile, SendMobile, Content, SendTime, SendCount from %1 "
+                                            "order by ID")
+                                 .arg(QLatin1String(table)));
+    }
+    QStringList sentLogTexts() const { return m_h->fixture.logTexts().mid(2); }   // after Start's two lines
+
+private slots:
+    void initTestCase_data() { TestDatabase::addEngineRows(); }
+    void init() { m_h = std::make_unique<GatewayHarness>(); }
+    void cleanup() { m_h.reset(); }
+
+    void emptyQueue()
+    {
+        startWith({QStringLiteral("Port=5")});
+        pass();
+        QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 0);
+        QCOMPARE(sentLogTexts(), QStringList());
+        QCOMPARE(m_h->fixture.panelHistory(2), QStringList({"发送短信：0条"}));
+        QVERIFY(m_h->timerOn("Timer1"));
+        QVERIFY(m_h->fixture.dialogs.shown.isEmpty());
+    }
+
+    void portZeroFetchesNothing()
+    {
+        startWith({QStringLiteral("Port=0")});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
+        pass();
+        QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 0);
+        QCOMPARE(count("send"), 1);
+        QVERIFY(m_h->timerOn("Timer1"));
+    }
+
+    void takesAtMostPortRowsPerPass()
+    {
+        startWith({QStringLiteral("Port=3")});
+        QList<QVariantList> queued;
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(m_h->queue(QStringLiteral("13%1").arg(i), QStringLiteral("消息 %1").arg(i)) > 0);
+        queued = rows("send");
+
+        pass();
+        QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 3);
+        QCOMPARE(count("send"), 2);
+        QCOMPARE(count("sendHis"), 3);
+        QCOMPARE(m_h->fixture.panelHistory(2).mid(1),
+                 QStringList({"发送短信：1条", "发送短信：2条", "发送短信：3条"}));
+        QVERIFY(m_h->timerOn("Timer1"));
+
+        pass();
+        QCOMPARE(count("send"), 0);
+        QCOMPARE(m_h->fixture.panel(2), QStringLiteral("发送短信：5条"));
+        // Each row is filed whole, with its ID and its values.
+        QCOMPARE(rows("sendHis"), queued);
+        QCOMPARE(count("sendFailed"), 0);
+        QStringList logged;
+        for (const FakeModemLibrary::Call &call : m_h->modems.callsNamed(QStringLiteral("Sms_Send")))
+            logged << call.args.first() + QStringLiteral("发送成功");
+        QCOMPARE(sentLogTexts(), logged);
+    }
+
+    void rowWithSendCountIsLeftAlone()
+    {
+        startWith({QStringLiteral("Port=10")});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("waiting"), 1) > 0);
+        QVERIFY(m_h->queue(QStringLiteral("139"), QStringLiteral("go")) > 0);
+        pass();
+        QCOMPARE(m_h->modems.calls(), QStringList({"Sms_Send(139,go)"}));
+        QCOMPARE(m_h->db->rows(QStringLiteral("select ReceMobile from send")), QList<QVariantList>({{"138"}}));
+    }
+
+    void failedResults_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::newRow("0") << 0;
+        QTest::newRow("2") << 2;
+        QTest::newRow("-1") << -1;
+    }
+
+    void failedResults()
+    {
+        QFETCH(int, result);
+        startWith({QStringLiteral("Port=10")});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("it's \"quoted\"")) > 0);
+        const QList<QVariantList> queued = rows("send");
+        m_h->modems.queueSend(result);
+        pass();
+        QCOMPARE(rows("sendFailed"), queued);
+        QCOMPARE(count("send"), 0);
+        QCOMPARE(count("sendHis"), 0);
+        QCOMPARE(sentLogTexts(), QStringList({"138发送失败"}));
+        QCOMPARE(m_h->fixture.panel(2), QStringLiteral("发送短信：0条"));
+        QVERIFY(m_h->timerOn("Timer1"));
+    }
+
+    void emptyNumberIsStillSent()
+    {
+        startWith({QStringLiteral("Port=10")});
+        QVERIFY(m_h->queue(QVariant(), QStringLiteral("no number")) > 0);
+        pass();
+        QCOMPARE(m_h->modems.calls(), QStringList({"Sms_Send(,no number)"}));
+        QCOMPARE(sentLogTexts(), QStringList({"发送成功"}));
+    }
+
+    void unknownDialectFailsOnceAndStaysOff()
+    {
+        startWith({QStringLiteral("Port=10"), QStringLiteral("DatabaseType=3")});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
+        pass();
+        QCOMPARE(m_h->fixture.dialogs.errors().size(), 1);
+        QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 0);
+        QVERIFY(!m_h->timerOn("Timer1"));
+        QVERIFY(m_h->timerOn("Timer2"));
+        QCOMPARE(count("send"), 1);
+    }
+
+    // The copy and the removal stand or fall together: a failed copy leaves the row
+    // queued and nothing filed.
+    void failedCopyLeavesQueueAndHistoryAsTheyWere()
+    {
+        startWith({QStringLiteral("Port=10")});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
+        QVERIFY(m_h->queue(QStringLiteral("139"), QStringLiteral("b")) > 0);
+        const QList<QVariantList> queued = rows("send");
+        QVERIFY(m_h->db->exec(QStringLiteral("drop table sendHis")));
+        pass();
+        QCOMPARE(m_h->fixture.dialogs.errors().size(), 1);
+        QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 1);
+        QCOMPARE(rows("send"), queued);
+        QCOMPARE(count("sendFailed"), 0);
+        QCOMPARE(sentLogTexts(), QStringList({"138发送成功"}));
+        QVERIFY(!m_h->timerOn("Timer1"));
+    }
+
+    void countersBeginAgainAfterRestart()
+    {
+        startWith({QStringLiteral("Port=10")});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
+        QVERIFY(m_h->queue(QStringLiteral("139"), QStringLiteral("b")) > 0);
+        pass();
+        QCOMPARE(m_h->fixture.panel(2), QStringLiteral("发送短信：2条"));
+        QVERIFY(m_h->fixture.click(QStringLiteral("ToolButton2")));
+        QVERIFY(m_h->fixture.click(QStringLiteral("ToolButton1")));
+        QCOMPARE(m_h->fixture.panel(2), QStringLiteral("发送短信：2条"));
+        QVERIFY(m_h->queue(QStringLiteral("140"), QStringLiteral("c")) > 0);
+        pass();
+        QCOMPARE(m_h->fixture.panel(2), QStringLiteral("发送短信：1条"));
+    }
+};
+
+QTEST_MAIN(TestSender)
+#include "tst_sender.moc"
