@@ -137,7 +137,7 @@ Error Modem::connect()
     std::strcpy(config->Model, "at"); // no autodetect pass: init takes half the time
     if (const char *log = std::getenv("KELMOR_SMS_GAMMU_LOG"); log && *log) {
         replaceString(config->DebugFile, log);
-        std::strcpy(config->DebugLevel, "textall");
+        std::strcpy(config->DebugLevel, "textalldate");
         config->UseGlobalDebugFile = FALSE;
     }
     GSM_SetConfigNum(m_machine, 1);
