@@ -32,6 +32,7 @@ private slots:
     void receivedInRecordFormat();
     void severalMessagesInOneText();
     void deleteRemovesEveryPart();
+    void partsInScatteredSlotsJoinInOrder();
     void unknownOrMalformedIndexChangesNothing_data();
     void unknownOrMalformedIndexChangesNothing();
     void otherKindHandsBackNothing();
@@ -151,6 +152,21 @@ void TestLibsmsReceive::deleteRemovesEveryPart()
     // The freed slots take new messages whole.
     m_sim.deliver(senderNumber, sentAt, longChinese());
     QCOMPARE(receiveAll().size(), 2);
+}
+
+void TestLibsmsReceive::partsInScatteredSlotsJoinInOrder()
+{
+    for (const char *text : {"a", "b", "c"})
+        m_sim.deliver(senderNumber, sentAt, QString::fromLatin1(text));
+    const QList<QStringList> three = receiveAll();
+    QCOMPARE(three.size(), 3);
+    QCOMPARE(m_library.Sms_Delete(three[1][0]), 1); // a hole between "a" and "c"
+    m_sim.deliver(senderNumber, sentAt, longChinese());
+    QStringList texts;
+    for (const QStringList &fields : receiveAll())
+        texts.append(fields[3]);
+    texts.sort();
+    QCOMPARE(texts, QStringList({"a", "c", longChinese()}));
 }
 
 void TestLibsmsReceive::unknownOrMalformedIndexChangesNothing_data()
