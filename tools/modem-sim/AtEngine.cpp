@@ -1,5 +1,7 @@
 #include "AtEngine.h"
 
+#include <QHash>
+
 #include <cstdio>
 
 namespace {
@@ -93,48 +95,43 @@ void AtEngine::ok(const QByteArray &body)
     m_writer(body.isEmpty() ? QByteArray("\r\nOK\r\n") : "\r\n" + body + "\r\n\r\nOK\r\n");
 }
 
+// Commands with a fixed answer: OK alone, or one line before OK.
+QByteArray AtEngine::fixedAnswer(const QByteArray &c) const
+{
+    static const QHash<QByteArray, QByteArray> answers{
+        {"AT", ""}, {"AT+CMEE=1", ""}, {"AT+CHUP=?", ""}, {"AT+CFUN=1", ""}, {"AT+CMGF=0", ""},
+        {"AT+CSCS?", "+CSCS: \"GSM\""}, {"AT+CSCS=?", "+CSCS: (\"GSM\",\"UCS2\",\"IRA\")"},
+        {"AT+CGMR", "Kelmor modem-sim 1.0"}, {"AT+CGSN", "351234567890123"}, {"AT+CIMI", "460001234567890"},
+        {"AT+CMGF=?", "+CMGF: (0)"}, {"AT+CPMS=?", "+CPMS: (\"SM\"),(\"SM\"),(\"SM\")"},
+    };
+    if (c == "AT+CGMI")
+        return m_options.manufacturer.toLatin1();
+    if (c == "AT+CGMM")
+        return m_options.model.toLatin1();
+    if (c == "AT+CSCA?")
+        return "+CSCA: " + quoted(m_options.smsc) + ",145";
+    if (c.startsWith("AT+CSCS=\"") || c.startsWith("AT+CSCA=") || c.startsWith("AT+CNMI="))
+        return "";
+    return answers.value(c, QByteArray()); // null: not a fixed command
+}
+
 void AtEngine::dispatch(const QByteArray &original)
 {
     const QByteArray c = original.toUpper();
-    if (c == "AT" || c == "AT+CMEE=1" || c == "AT+CHUP=?" || c == "AT+CFUN=1" || c == "AT+CMGF=0"
-        || c.startsWith("AT+CSCS=\"") || c.startsWith("AT+CSCA=") || c.startsWith("AT+CNMI=")) {
-        ok();
+    int number = 0;
+    if (const QByteArray answer = fixedAnswer(c); !answer.isNull()) {
+        ok(answer);
     } else if (c == "ATE1" || c == "ATE0") {
         m_echo = c == "ATE1";
         ok();
-    } else if (c == "AT+CSCS?") {
-        ok("+CSCS: \"GSM\"");
-    } else if (c == "AT+CSCS=?") {
-        ok("+CSCS: (\"GSM\",\"UCS2\",\"IRA\")");
-    } else if (c == "AT+CGMI") {
-        ok(m_options.manufacturer.toLatin1());
-    } else if (c == "AT+CGMM") {
-        ok(m_options.model.toLatin1());
-    } else if (c == "AT+CGMR") {
-        ok("Kelmor modem-sim 1.0");
-    } else if (c == "AT+CGSN") {
-        ok("351234567890123");
-    } else if (c == "AT+CIMI") {
-        ok("460001234567890");
-    } else if (c == "AT+CMGF=?") {
-        ok("+CMGF: (0)");
-    } else if (c == "AT+CSCA?") {
-        ok("+CSCA: " + quoted(m_options.smsc) + ",145");
-    } else if (c == "AT+CPMS=?") {
-        ok("+CPMS: (\"SM\"),(\"SM\"),(\"SM\")");
     } else if (c.startsWith("AT+CPMS")) {
         storageStatus(c.mid(7));
-    } else if (c.startsWith("AT+CMGL")) {
-        int stat = 4;
-        if (c.startsWith("AT+CMGL=") && !takeNumber(c.mid(8), stat))
-            return cmsError(302);
-        list(stat);
+    } else if (c == "AT+CMGL" || c.startsWith("AT+CMGL=")) {
+        c.size() == 7 ? list(4) : takeNumber(c.mid(8), number) ? list(number) : cmsError(302);
     } else if (c.startsWith("AT+CMGR=")) {
-        int index = 0;
-        takeNumber(c.mid(8), index) ? read(index) : cmsError(302);
+        takeNumber(c.mid(8), number) ? read(number) : cmsError(302);
     } else if (c.startsWith("AT+CMGD=")) {
-        int index = 0;
-        takeNumber(c.mid(8).split(',').first(), index) ? remove(index) : cmsError(302);
+        takeNumber(c.mid(8).split(',').first(), number) ? remove(number) : cmsError(302);
     } else if (c.startsWith("AT+CMGS=")) {
         m_awaitingPdu = true;
         m_writer("\r\n> ");

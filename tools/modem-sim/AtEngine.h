@@ -33,6 +33,7 @@ private:
 
     void handleLine(QByteArray line);
     void dispatch(const QByteArray &command);
+    QByteArray fixedAnswer(const QByteArray &command) const;
     void finishPdu(const QByteArray &hex);
     void deliverInbox();
     int usedSlots() const { return int(m_slots.size()); }
