@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ConnectionString.h"
+
+#include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
-#include <QList>
+#include <memory>
 
 class Query;
 
@@ -14,7 +17,11 @@ class Query;
 //  - an explicit open() lasts until that rule next applies;
 //  - close() closes the open queries first;
 //  - opening an open connection or closing a closed one does nothing and emits nothing.
+// A statement run with no query open therefore shows all four events.
 // The connection string is ADO-like (see ConnectionString.h). Never asks for a login.
+// A failed open emits beforeConnect but not afterConnect and leaves the connection closed.
+// While a transaction runs, the connection does not close by itself.
+// Destroying a connection closes it without events; its queries must not outlive it.
 class Connection : public QObject
 {
     Q_OBJECT
@@ -29,18 +36,32 @@ public:
     // A relative SQLite "Data Source" is taken relative to this directory
     // (default: the program's directory).
     void setBaseDirectory(const QString &directory);
+    QString baseDirectory() const;
+
+    // Seconds to wait for the server when opening (15) and for one statement (30), on
+    // every engine that allows it: SQLite's busy time-out and statement interruption,
+    // MariaDB's connect/read time-outs and max_statement_time, ODBC's login and query
+    // time-outs. Take effect at the next open.
+    void setConnectTimeout(int seconds);
+    void setStatementTimeout(int seconds);
 
     bool isConnected() const;
     void open();   // throws DatabaseError; beforeConnect, then afterConnect on success
     void close();  // beforeDisconnect, closes open queries, afterDisconnect
 
-    // Transactions on the open connection; throw DatabaseError when the database refuses.
+    // Transactions; throw DatabaseError when the database refuses. beginTransaction() opens
+    // a closed connection. A failed commit leaves the transaction running (roll it back);
+    // rollback() without a transaction does nothing. After commit or rollback the
+    // on-demand close rule applies.
     void beginTransaction();
     void commit();
     void rollback();
+    bool inTransaction() const;
 
-    // Which engine the connection string names: "SQLite", "MariaDB" or "ODBC".
+    // Which engine the connection string names: "SQLite", "MariaDB" or "ODBC"; empty when
+    // the string does not parse.
     QString engine() const;
+    // The Qt connection underneath, for raw access (benchmarks, tests); valid while open.
     QSqlDatabase database() const;
 
 signals:
@@ -54,6 +75,14 @@ private:
     void registerQuery(Query *query);
     void unregisterQuery(Query *query);
     void queryFinished();   // on-demand close rule
+    bool hasOpenQuery() const;
+    void connectDatabase();
+    void prepareDatabase(const ConnectionString &settings);
+    ConnectionString::Engine currentEngine() const;
+    QString errorText(const QString &text) const;   // without any password
+    void armStatementClock();
+    void disarmStatementClock();
+    int statementTimeout() const;
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -20,8 +20,10 @@ struct FieldDef
 };
 
 // One value of the current row, read in the form the caller needs.
-// A NULL reads as the empty text, 0, or an invalid date-time.
-// A value that does not read in the asked form throws DatabaseError.
+// A NULL (and an empty text) reads as the empty text, 0, or an invalid date-time.
+// A value that does not read in the asked form throws DatabaseError: a text that is no
+// decimal number, a fraction read as an integer, a number out of the asked range.
+// Date-times read as text in the form "yyyy-MM-dd HH:mm:ss".
 class Field
 {
 public:
@@ -36,6 +38,9 @@ public:
     qint64 asLargeInt() const;
     double asFloat() const;
     QDateTime asDateTime() const;
+
+    // Reads the date-time texts that SQLite columns hold; invalid when the text is none.
+    static QDateTime parseDateTime(const QString &text);
 
 private:
     QString m_name;

@@ -13,6 +13,13 @@ class Connection;
 // A dataset on one Connection: a statement, positional "?" parameters, and either
 // open() (rows, with a cursor) or execSql() (no rows). Every failure throws DatabaseError.
 // Rows are fetched lazily as the cursor or recordCount() needs them.
+//
+// A statement is always prepared and its values always bound; a statement that fails to
+// prepare fails, it is never run as plain text. open() refuses a statement that yields
+// no rows before running it, and an empty statement. After open(), close(), execSql() and
+// a failed open() the connection's on-demand close rule applies. The prepared statement
+// is kept while the text stays the same, so a command query run again and again is
+// prepared once.
 class Query : public QObject
 {
     Q_OBJECT
@@ -23,9 +30,10 @@ public:
 
     Connection &connection() const;
 
-    void setSql(const QString &sql);   // also clears the parameters
+    void setSql(const QString &sql);   // also clears the parameters; closes an open query
     QString sql() const;
-    void addParameter(const QVariant &value);   // binds the next "?"
+    // Binds the next "?". An invalid QVariant is NULL. Texts arrive unchanged.
+    void addParameter(const QVariant &value);
     void clearParameters();
 
     // Declared fields, checked when the query opens: each must be a result column of the
@@ -33,22 +41,29 @@ public:
     void setFields(const QList<FieldDef> &fields);
     QList<FieldDef> fields() const;
 
-    void open();      // opens the connection on demand; cursor on the first row if any
-    void close();     // the connection may close itself afterwards
+    void open();      // opens the connection on demand; cursor on the first row if any; no-op when open
+    void close();     // the connection may close itself afterwards; no-op when closed
     int execSql();    // runs a statement without rows; returns the rows affected (-1 unknown)
     bool isOpen() const;
 
-    int recordCount() const;   // fetches the whole result when it must
+    // Cursor moves throw DatabaseError on a closed query. As with a dataset of the
+    // original toolkit, first(), next(), prior() and last() emit afterScroll every time,
+    // also when they find no further row (next() on the last row sets eof() and stays) and
+    // on an empty result (no current row: fields read NULL). moveTo() emits only when it
+    // changes the row.
+    int recordCount() const;   // throws when closed; fetches the whole result when it must
     int currentRow() const;    // -1 when there is no row
     bool eof() const;          // past the last row, or no rows
     void first();
     void next();
     void prior();
     void last();
-    void moveTo(int row);
+    void moveTo(int row);      // throws for a row that does not exist
 
-    // The current row's value by column name, without regard to case.
-    Field field(const QString &name) const;   // throws DatabaseError when there is no such column
+    // The current row's value by column name, without regard to case; NULL when there is
+    // no current row. Throws DatabaseError when closed or when there is no such column.
+    // On SQLite a column declared as a date-time reads as a QDateTime, as on the servers.
+    Field field(const QString &name) const;
     int columnCount() const;
     QString columnName(int column) const;
     QVariant valueAt(int row, int column) const;   // for the table model; fetches as needed
@@ -57,12 +72,30 @@ public:
     void fetchMore(int rows);
 
 signals:
-    void afterScroll();        // after every move to another row, and after an open that yields rows
+    void afterScroll();        // after every cursor move (see above), and after an open that yields rows
     void opened();
     void closed();
     void rowsFetched(int first, int last);
 
 private:
+    friend class Connection;
+    void closeForConnection();   // the connection closes: close, emit closed, drop the statement
+    void detachConnection();     // the connection is destroyed
+    void closeQuietly();
+    void requireOpen() const;
+    void prepareStatement();
+    void bindParameters();
+    void execute();
+    void finishStatement();
+    void checkDeclaredFields();
+    void describeColumns();
+    bool fetchRow();
+    void fetchUpTo(int rowCount);
+    void fetchAll();
+    void emitFetched(int oldCount);
+    QVariant storedValue(int row, int column) const;
+    int columnIndex(const QString &name) const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ConnectionString.h"
+#include "Field.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// What the layer does below Qt SQL, through the engines' own handles.
+namespace EngineSupport {
+
+using Engine = ConnectionString::Engine;
+
+// When the running statement must give up; checked by SQLite's progress handler.
+struct StatementClock
+{
+    std::chrono::steady_clock::time_point deadline;
+    bool armed = false;
+};
+
+// After every SQLite open: now() and getdate(), WAL, synchronous=NORMAL, and the
+// progress handler that interrupts a statement running past clock's deadline.
+void setUpSqlite(QSqlDatabase &db, StatementClock *clock);
+// After every MariaDB open: one statement per call, and the server's statement time-out.
+void setUpMariaDb(QSqlDatabase &db, int statementTimeoutSeconds);
+// On every ODBC statement after it is prepared.
+void setOdbcQueryTimeout(const QSqlQuery &prepared, int seconds);
+
+// Whether a prepared (not yet executed) statement yields a set of rows; nullopt when
+// the engine cannot tell before running it.
+std::optional<bool> yieldsRows(const QSqlQuery &prepared, Engine engine);
+
+// The declared type text of a SQLite result column ("VARCHAR(20)", "DATETIME"); empty for
+// an expression or when the statement is no SQLite one.
+QString sqliteDeclaredType(const QSqlQuery &query, int column);
+
+// The declared-field kinds a result column can bind to.
+QList<FieldKind> kindsOfSqliteType(const QString &declaredType);
+QList<FieldKind> kindsOfMetaType(int typeId, Engine engine);
+QString kindName(FieldKind kind);
+
+// Binds parameters on a prepared ODBC statement itself: Qt 6.4's ODBC driver sends every
+// text with a trailing NUL. The buffers live here until the next bind.
+class OdbcParameters
+{
+public:
+    OdbcParameters();
+    ~OdbcParameters();
+    void bind(const QSqlQuery &prepared, const QVariantList &values);   // throws DatabaseError
+
+private:
+    struct Storage;
+    std::unique_ptr<Storage> m_storage;
+};
+
+} // namespace EngineSupport

@@ -1,0 +1,500 @@
+#include "Query.h"
+
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "EngineSupport.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <optional>
+
+using Engine = ConnectionString::Engine;
+
+namespace {
+
+QString sqlErrorText(const QSqlError &error)
+{
+    return error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+}
+
+// SQLite keeps date-times as text; bind them in the form now() writes, so that they compare.
+QVariant forSqlite(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.toString(dt.time().msec() == 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                 : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return value;
+    }
+}
+
+} // namespace
+
+struct Query::Private
+{
+    Connection *connection = nullptr;
+    QString sql;
+    QVariantList parameters;
+    QList<FieldDef> fields;
+
+    std::optional<QSqlQuery> statement;
+    QString preparedSql;
+    qsizetype boundCount = -1;
+    EngineSupport::OdbcParameters odbcParameters;
+
+    bool open = false;
+    QStringList columnNames;
+    QHash<QString, int> columnByName;   // lower-case name -> first column of that name
+    QList<QList<FieldKind>> columnKinds;
+    QList<bool> dateTimeText;            // SQLite date-time columns, read as QDateTime
+    QList<QList<QVariant>> rows;
+    bool allFetched = false;
+    int current = -1;
+    bool eof = true;
+};
+
+Query::Query(Connection &connection, QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->connection = &connection;
+    connection.registerQuery(this);
+}
+
+Query::~Query()
+{
+    if (!d->connection)
+        return;
+    const bool wasOpen = d->open;
+    closeQuietly();
+    d->statement.reset();
+    d->connection->unregisterQuery(this);
+    if (wasOpen)
+        d->connection->queryFinished();
+}
+
+Connection &Query::connection() const
+{
+    if (!d->connection)
+        throw DatabaseError(QStringLiteral("The query's connection no longer exists."));
+    return *d->connection;
+}
+
+void Query::setSql(const QString &sql)
+{
+    close();
+    d->sql = sql;
+    d->parameters.clear();
+}
+
+QString Query::sql() const
+{
+    return d->sql;
+}
+
+void Query::addParameter(const QVariant &value)
+{
+    d->parameters.append(value);
+}
+
+void Query::clearParameters()
+{
+    d->parameters.clear();
+}
+
+void Query::setFields(const QList<FieldDef> &fields)
+{
+    d->fields = fields;
+}
+
+QList<FieldDef> Query::fields() const
+{
+    return d->fields;
+}
+
+void Query::open()
+{
+    if (d->open)
+        return;
+    if (d->sql.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("The query has no statement."));
+    Connection &c = connection();
+    c.open();
+    try {
+        prepareStatement();
+        const std::optional<bool> rows = EngineSupport::yieldsRows(*d->statement, c.currentEngine());
+        const QString noRows = QStringLiteral("The statement returns no set of rows, so the query cannot be opened.");
+        if (rows.has_value() && !*rows)
+            throw DatabaseError(noRows);
+        bindParameters();
+        execute();
+        if (!d->statement->isSelect())
+            throw DatabaseError(noRows);
+        describeColumns();
+        checkDeclaredFields();
+        d->open = true;
+        fetchUpTo(1);
+    } catch (const DatabaseError &) {
+        closeQuietly();
+        c.queryFinished();
+        throw;
+    }
+    d->current = d->rows.isEmpty() ? -1 : 0;
+    d->eof = d->rows.isEmpty();
+    emit opened();
+    if (d->current == 0)
+        emit afterScroll();
+}
+
+void Query::close()
+{
+    if (!d->open)
+        return;
+    closeQuietly();
+    emit closed();
+    if (d->connection)
+        d->connection->queryFinished();
+}
+
+int Query::execSql()
+{
+    if (d->sql.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("The query has no statement."));
+    close();
+    Connection &c = connection();
+    c.open();
+    int affected = -1;
+    try {
+        prepareStatement();
+        bindParameters();
+        execute();
+        affected = d->statement->numRowsAffected();
+        finishStatement();
+    } catch (const DatabaseError &) {
+        finishStatement();
+        c.queryFinished();
+        throw;
+    }
+    c.queryFinished();
+    return affected;
+}
+
+bool Query::isOpen() const
+{
+    return d->open;
+}
+
+void Query::closeQuietly()
+{
+    d->open = false;
+    d->columnNames.clear();
+    d->columnByName.clear();
+    d->columnKinds.clear();
+    d->dateTimeText.clear();
+    d->rows.clear();
+    d->allFetched = false;
+    d->current = -1;
+    d->eof = true;
+    finishStatement();
+}
+
+void Query::closeForConnection()
+{
+    const bool wasOpen = d->open;
+    closeQuietly();
+    d->statement.reset();
+    d->preparedSql.clear();
+    if (wasOpen)
+        emit closed();
+}
+
+void Query::detachConnection()
+{
+    const QSignalBlocker blocker(this);
+    closeQuietly();
+    d->statement.reset();
+    d->connection = nullptr;
+}
+
+void Query::requireOpen() const
+{
+    if (!d->open)
+        throw DatabaseError(QStringLiteral("The query is not open."));
+}
+
+void Query::prepareStatement()
+{
+    // A statement is prepared again when its text, or the number of its values, changed:
+    // Qt keeps values bound earlier.
+    if (d->statement && d->preparedSql == d->sql && d->boundCount == d->parameters.size())
+        return;
+    d->statement.reset();
+    d->preparedSql.clear();
+    Connection &c = connection();
+    QSqlQuery statement(c.database());
+    statement.setForwardOnly(true);
+    c.armStatementClock();
+    const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
+    // Never fall back to running the text unprepared: that is how a second statement slips in.
+    if (!statement.prepare(d->sql))
+        throw DatabaseError(c.errorText(sqlErrorText(statement.lastError())));
+    if (c.currentEngine() == Engine::ODBC)
+        EngineSupport::setOdbcQueryTimeout(statement, c.statementTimeout());
+    d->statement = std::move(statement);
+    d->preparedSql = d->sql;
+    d->boundCount = d->parameters.size();
+}
+
+void Query::bindParameters()
+{
+    const Engine engine = connection().currentEngine();
+    if (engine == Engine::ODBC) {
+        d->odbcParameters.bind(*d->statement, d->parameters);
+        return;
+    }
+    for (qsizetype i = 0; i < d->parameters.size(); ++i) {
+        const QVariant &value = d->parameters.at(i);
+        d->statement->bindValue(int(i), engine == Engine::SQLite ? forSqlite(value) : value);
+    }
+}
+
+void Query::execute()
+{
+    Connection &c = connection();
+    c.armStatementClock();
+    const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
+    if (!d->statement->exec())
+        throw DatabaseError(c.errorText(sqlErrorText(d->statement->lastError())));
+}
+
+void Query::finishStatement()
+{
+    if (d->statement)
+        d->statement->finish();
+}
+
+void Query::describeColumns()
+{
+    const Engine engine = connection().currentEngine();
+    const QSqlRecord record = d->statement->record();
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i);
+        d->columnNames.append(name);
+        if (!d->columnByName.contains(name.toLower()))
+            d->columnByName.insert(name.toLower(), i);
+        // Qt reports most SQLite columns as text; the declared type tells what they are.
+        const QString declared = engine == Engine::SQLite ? EngineSupport::sqliteDeclaredType(*d->statement, i)
+                                                          : QString();
+        const QList<FieldKind> kinds = declared.isEmpty()
+            ? EngineSupport::kindsOfMetaType(record.field(i).metaType().id(), engine)
+            : EngineSupport::kindsOfSqliteType(declared);
+        d->columnKinds.append(kinds);
+        d->dateTimeText.append(engine == Engine::SQLite && kinds == QList<FieldKind>{FieldKind::DateTime});
+    }
+}
+
+void Query::checkDeclaredFields()
+{
+    for (const FieldDef &field : std::as_const(d->fields)) {
+        const int column = columnIndex(field.name);
+        if (column < 0)
+            throw DatabaseError(QStringLiteral("The result has no column \"%1\" for its declared field.").arg(field.name));
+        const QList<FieldKind> &kinds = d->columnKinds.at(column);
+        if (!kinds.contains(field.kind)) {
+            const QString held = kinds.isEmpty() ? QStringLiteral("values of another kind")
+                                                 : EngineSupport::kindName(kinds.first());
+            throw DatabaseError(QStringLiteral("Column \"%1\" of the result holds %2, not %3 as its declared field says.")
+                                    .arg(d->columnNames.at(column), held, EngineSupport::kindName(field.kind)));
+        }
+    }
+}
+
+int Query::columnIndex(const QString &name) const
+{
+    return d->columnByName.value(name.toLower(), -1);
+}
+
+bool Query::fetchRow()
+{
+    Connection &c = connection();
+    c.armStatementClock();
+    const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
+    if (!d->statement->next()) {
+        if (d->statement->lastError().isValid())
+            throw DatabaseError(c.errorText(sqlErrorText(d->statement->lastError())));
+        d->allFetched = true;
+        finishStatement();   // releases the engine's cursor and read lock early
+        return false;
+    }
+    QList<QVariant> row;
+    row.reserve(d->columnNames.size());
+    for (int i = 0; i < d->columnNames.size(); ++i)
+        row.append(d->statement->value(i));
+    d->rows.append(std::move(row));
+    return true;
+}
+
+void Query::fetchUpTo(int rowCount)
+{
+    const int before = int(d->rows.size());
+    while (d->rows.size() < rowCount && !d->allFetched && fetchRow()) {
+    }
+    emitFetched(before);
+}
+
+void Query::fetchAll()
+{
+    const int before = int(d->rows.size());
+    while (!d->allFetched && fetchRow()) {
+    }
+    emitFetched(before);
+}
+
+void Query::emitFetched(int oldCount)
+{
+    if (d->rows.size() > oldCount)
+        emit rowsFetched(oldCount, int(d->rows.size()) - 1);
+}
+
+int Query::recordCount() const
+{
+    requireOpen();
+    // The MariaDB client holds the whole result already and knows its size.
+    if (!d->allFetched && connection().currentEngine() == Engine::MariaDB && d->statement->size() >= 0)
+        return d->statement->size();
+    const_cast<Query *>(this)->fetchAll();
+    return int(d->rows.size());
+}
+
+int Query::currentRow() const
+{
+    return d->current;
+}
+
+bool Query::eof() const
+{
+    return d->eof;
+}
+
+void Query::first()
+{
+    requireOpen();
+    if (!d->rows.isEmpty()) {
+        d->current = 0;
+        d->eof = false;
+    }
+    emit afterScroll();
+}
+
+void Query::next()
+{
+    requireOpen();
+    fetchUpTo(d->current + 2);
+    if (d->current + 1 < d->rows.size()) {
+        ++d->current;
+        d->eof = false;
+    } else {
+        d->eof = true;
+    }
+    emit afterScroll();
+}
+
+void Query::prior()
+{
+    requireOpen();
+    if (d->current > 0)
+        --d->current;
+    d->eof = d->rows.isEmpty();
+    emit afterScroll();
+}
+
+void Query::last()
+{
+    requireOpen();
+    fetchAll();
+    if (!d->rows.isEmpty()) {
+        d->current = int(d->rows.size()) - 1;
+        d->eof = false;
+    }
+    emit afterScroll();
+}
+
+void Query::moveTo(int row)
+{
+    requireOpen();
+    if (row >= 0)
+        fetchUpTo(row + 1);
+    if (row < 0 || row >= d->rows.size())
+        throw DatabaseError(QStringLiteral("Row %1 does not exist.").arg(row));
+    if (row == d->current && !d->eof)
+        return;
+    d->current = row;
+    d->eof = false;
+    emit afterScroll();
+}
+
+Field Query::field(const QString &name) const
+{
+    requireOpen();
+    const int column = columnIndex(name);
+    if (column < 0)
+        throw DatabaseError(QStringLiteral("Field \"%1\" not found.").arg(name));
+    return Field(d->columnNames.at(column), d->current < 0 ? QVariant() : storedValue(d->current, column));
+}
+
+int Query::columnCount() const
+{
+    return int(d->columnNames.size());
+}
+
+QString Query::columnName(int column) const
+{
+    return d->columnNames.value(column);
+}
+
+QVariant Query::storedValue(int row, int column) const
+{
+    const QVariant &value = d->rows.at(row).at(column);
+    if (d->dateTimeText.at(column) && value.typeId() == QMetaType::QString) {
+        const QDateTime parsed = Field::parseDateTime(value.toString());
+        if (parsed.isValid())
+            return parsed;
+    }
+    return value;
+}
+
+QVariant Query::valueAt(int row, int column) const
+{
+    if (!d->open || row < 0 || column < 0 || column >= d->columnNames.size())
+        return {};
+    const_cast<Query *>(this)->fetchUpTo(row + 1);
+    return row < d->rows.size() ? storedValue(row, column) : QVariant();
+}
+
+int Query::fetchedRowCount() const
+{
+    return int(d->rows.size());
+}
+
+bool Query::canFetchMore() const
+{
+    return d->open && !d->allFetched;
+}
+
+void Query::fetchMore(int rows)
+{
+    if (canFetchMore())
+        fetchUpTo(int(d->rows.size()) + qMax(1, rows));
+}

@@ -1,0 +1,158 @@
+#include "QueryTableModel.h"
+
+#include "DatabaseError.h"
+#include "Query.h"
+
+#include <QAbstractItemView>
+#include <QDateTime>
+#include <QItemSelectionModel>
+#include <QScopedValueRollback>
+#include <QTableView>
+
+QueryTableModel::QueryTableModel(Query &query, QList<GridColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_query(query)
+    , m_columns(std::move(columns))
+{
+    connect(&m_query, &Query::opened, this, &QueryTableModel::reset);
+    connect(&m_query, &Query::closed, this, &QueryTableModel::reset);
+    connect(&m_query, &Query::rowsFetched, this, &QueryTableModel::rowsArrived);
+    connect(&m_query, &Query::afterScroll, this, &QueryTableModel::followCursor);
+    reset();
+}
+
+void QueryTableModel::reset()
+{
+    beginResetModel();
+    m_queryColumns.clear();
+    for (const GridColumn &column : std::as_const(m_columns)) {
+        int found = -1;
+        for (int i = 0; i < m_query.columnCount() && found < 0; ++i) {
+            if (m_query.columnName(i).compare(column.fieldName, Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        m_queryColumns.append(found);
+    }
+    m_rows = m_query.isOpen() ? m_query.fetchedRowCount() : 0;
+    endResetModel();
+    // The first screen: a view fetches the rest as it scrolls.
+    if (m_query.isOpen() && m_rows < FetchBatch && canFetchMore({}))
+        fetchMore({});
+    followCursor();
+}
+
+void QueryTableModel::rowsArrived(int first, int last)
+{
+    if (last < m_rows)
+        return;
+    beginInsertRows({}, qMax(first, m_rows), last);
+    m_rows = last + 1;
+    endInsertRows();
+}
+
+int QueryTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int QueryTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+int QueryTableModel::queryColumn(int column) const
+{
+    return m_queryColumns.value(column, -1);
+}
+
+QVariant QueryTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QVariant value = m_query.valueAt(index.row(), queryColumn(index.column()));
+    if (role == Qt::DisplayRole && value.typeId() == QMetaType::QDateTime) {
+        const QString format = m_columns.at(index.column()).displayFormat;
+        return value.toDateTime().toString(format.isEmpty() ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : format);
+    }
+    return value;
+}
+
+QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return m_columns.at(section).title;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(m_columns.at(section).titleAlignment);
+    return {};
+}
+
+Qt::ItemFlags QueryTableModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+bool QueryTableModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_query.canFetchMore();
+}
+
+void QueryTableModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid())
+        return;
+    try {
+        m_query.fetchMore(FetchBatch);
+    } catch (const DatabaseError &error) {
+        emit failed(error.text());
+    }
+}
+
+void QueryTableModel::bindView(QTableView *view)
+{
+    view->setModel(this);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    bindSelection(view->selectionModel());
+}
+
+void QueryTableModel::bindSelection(QItemSelectionModel *selection)
+{
+    if (m_selection)
+        disconnect(m_selection, nullptr, this, nullptr);
+    m_selection = selection;
+    connect(selection, &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { followSelection(current); });
+    followCursor();
+}
+
+void QueryTableModel::followCursor()
+{
+    if (!m_selection || m_syncing || m_selection->model() != this)
+        return;
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
+    const int row = m_query.isOpen() ? m_query.currentRow() : -1;
+    if (row < 0 || row >= m_rows) {
+        m_selection->clear();
+        return;
+    }
+    if (m_selection->currentIndex().row() == row)
+        return;
+    const int column = qMax(0, m_selection->currentIndex().column());
+    m_selection->setCurrentIndex(index(row, qMin(column, columnCount() - 1)),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void QueryTableModel::followSelection(const QModelIndex &current)
+{
+    if (m_syncing || !current.isValid() || !m_query.isOpen())
+        return;
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
+    try {
+        m_query.moveTo(current.row());
+    } catch (const DatabaseError &error) {
+        emit failed(error.text());
+    }
+}

@@ -1,0 +1,147 @@
+// libsms against modem-sim: connecting, disconnecting, and calls with no modem open.
+
+#include "LibsmsTesting.h"
+#include "sms.h"
+
+#include <QElapsedTimer>
+
+using namespace libsms_testing;
+
+class TestLibsmsConnect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void connectNamesTheChip();
+    void failingConnects_data();
+    void failingConnects();
+    void sameDeviceOnTwoPortsIsBusy();
+    void connectingAnOpenPortReconnects();
+    void disconnectionClosesEveryModem();
+    void callsWithoutModemFailAtOnce();
+    void nullPointersReadAsEmpty();
+
+private:
+    ModemSim m_sim;
+    SmsModemLibrary m_library;
+};
+
+void TestLibsmsConnect::initTestCase()
+{
+    START_SIM(m_sim, {QStringLiteral("ACME"), QStringLiteral("GSM-1"), {}, -1, {}});
+    QFile notATerminal(m_sim.folder() + QStringLiteral("/plain-file"));
+    QVERIFY(notATerminal.open(QIODevice::WriteOnly));
+    ModemSim::useModemIni(ModemSim::writeModemIni(m_sim.folder(), {
+        {1, m_sim.device()},
+        {5, m_sim.folder() + QStringLiteral("/no-such-device")},
+        {6, m_sim.device()},
+        {7, notATerminal.fileName()},
+    }));
+}
+
+void TestLibsmsConnect::cleanup()
+{
+    m_library.Sms_Disconnection();
+}
+
+void TestLibsmsConnect::connectNamesTheChip()
+{
+    QString chip;
+    QVERIFY(m_library.Sms_Connection(1, 115200, chip) != 0);
+    QCOMPARE(chip, QStringLiteral("ACME GSM-1"));
+}
+
+void TestLibsmsConnect::failingConnects_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("baud");
+    // Every one of them fails before a command is sent, so within a second, not the bound.
+    QTest::newRow("missing device") << 5 << 115200;
+    QTest::newRow("plain file, not a modem") << 7 << 115200;
+    QTest::newRow("baud rate libgammu does not know") << 1 << 12345;
+    QTest::newRow("zero baud") << 1 << 0;
+    QTest::newRow("port 0") << 0 << 115200;
+}
+
+void TestLibsmsConnect::failingConnects()
+{
+    QFETCH(int, port);
+    QFETCH(int, baud);
+    QString chip = QStringLiteral("stale");
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(m_library.Sms_Connection(port, baud, chip), 0);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(chip.isEmpty());
+    QVERIFY(m_library.Sms_Send(QStringLiteral("10086"), QStringLiteral("x")) != 1);
+}
+
+void TestLibsmsConnect::sameDeviceOnTwoPortsIsBusy()
+{
+    QString chip;
+    QVERIFY(m_library.Sms_Connection(1, 115200, chip) != 0);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(m_library.Sms_Connection(6, 115200, chip), 0);
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(m_library.Sms_Send(QStringLiteral("10086"), QStringLiteral("still fine")), 1);
+    QCOMPARE(m_sim.sent().constLast().text, QStringLiteral("still fine"));
+}
+
+void TestLibsmsConnect::connectingAnOpenPortReconnects()
+{
+    QString chip;
+    QVERIFY(m_library.Sms_Connection(1, 115200, chip) != 0);
+    QVERIFY(m_library.Sms_Connection(1, 115200, chip) != 0);
+    QCOMPARE(chip, QStringLiteral("ACME GSM-1"));
+    QCOMPARE(m_library.Sms_Send(QStringLiteral("10086"), QStringLiteral("after reconnect")), 1);
+    QCOMPARE(m_sim.sent().constLast().text, QStringLiteral("after reconnect"));
+}
+
+void TestLibsmsConnect::disconnectionClosesEveryModem()
+{
+    QString chip;
+    QVERIFY(m_library.Sms_Connection(1, 115200, chip) != 0);
+    m_library.Sms_Disconnection();
+    QVERIFY(m_library.Sms_Send(QStringLiteral("10086"), QStringLiteral("x")) != 1);
+    m_library.Sms_Disconnection(); // harmless with none open
+    // The device is free again: the same port connects anew.
+    QVERIFY(m_library.Sms_Connection(1, 115200, chip) != 0);
+}
+
+void TestLibsmsConnect::callsWithoutModemFailAtOnce()
+{
+    const qsizetype sentBefore = m_sim.sent().size();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(m_library.Sms_Send(QStringLiteral("10086"), QStringLiteral("nobody")) != 1);
+    QVERIFY(m_library.Sms_NewFlag() != 1);
+    QString text = QStringLiteral("stale");
+    QVERIFY(m_library.Sms_Receive(QStringLiteral("4"), text) != 1);
+    QVERIFY(text.isEmpty());
+    m_library.Sms_Delete(QStringLiteral("1:1"));
+    QVERIFY(timer.elapsed() < 500);
+    QCOMPARE(m_sim.sent().size(), sentBefore);
+}
+
+void TestLibsmsConnect::nullPointersReadAsEmpty()
+{
+    QVERIFY(Sms_Connection(1, 115200, nullptr, nullptr) != 0);
+    QVERIFY(Sms_Send(nullptr, "x") != 1);      // an empty number is no number
+    QCOMPARE(Sms_Send("10086", nullptr), 1);    // an empty text is a message
+    QCOMPARE(m_sim.sent().constLast().text, QString());
+    char *text = nullptr;
+    QVERIFY(Sms_Receive(nullptr, &text) != 1);
+    QVERIFY(text && *text == '\0');
+    QVERIFY(Sms_Receive("4", nullptr) != 1);
+    QVERIFY(Sms_Delete(nullptr) != 1);
+    int value = -1;
+    char *chip = nullptr;
+    QVERIFY(Sms_Connection(1, 115200, &chip, &value) != 0);
+    QCOMPARE(QByteArray(chip), QByteArray("ACME GSM-1"));
+}
+
+QTEST_GUILESS_MAIN(TestLibsmsConnect)
+#include "tst_libsms_connect.moc"
