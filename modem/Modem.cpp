@@ -11,16 +11,10 @@
 namespace sms {
 namespace {
 
-struct MultiFree
-{
-    void operator()(GSM_MultiSMSMessage *multi) const { std::free(multi); }
-};
-using MultiPtr = std::unique_ptr<GSM_MultiSMSMessage, MultiFree>;
-
 // ~260 KB each: never on the stack. Zeroed, as libgammu expects.
-MultiPtr newMulti()
+Modem::MultiPtr newMulti()
 {
-    return MultiPtr(static_cast<GSM_MultiSMSMessage *>(std::calloc(1, sizeof(GSM_MultiSMSMessage))));
+    return Modem::MultiPtr(static_cast<GSM_MultiSMSMessage *>(std::calloc(1, sizeof(GSM_MultiSMSMessage))));
 }
 
 Error errorOf(GSM_Error error)
@@ -125,11 +119,8 @@ bool Modem::waiting() const
     return !m_machine && std::chrono::steady_clock::now() < m_retryAt;
 }
 
-Error Modem::connect()
+void Modem::configure()
 {
-    m_machine = GSM_AllocStateMachine();
-    if (!m_machine)
-        return Error::Failed;
     GSM_Config *config = GSM_GetConfig(m_machine, 0);
     GSM_ReadConfig(nullptr, config, 0); // ERR_USING_DEFAULTS: every field gets its default
     replaceString(config->Device, m_device);
@@ -141,7 +132,14 @@ Error Modem::connect()
         config->UseGlobalDebugFile = FALSE;
     }
     GSM_SetConfigNum(m_machine, 1);
+}
 
+Error Modem::connect()
+{
+    m_machine = GSM_AllocStateMachine();
+    if (!m_machine)
+        return Error::Failed;
+    configure();
     CallBound bound(m_machine, bounds::connect);
     GSM_Error error = GSM_InitConnection(m_machine, 1);
     m_initialised = error == ERR_NONE;
@@ -156,6 +154,7 @@ Error Modem::connect()
         return result;
     }
     m_chip = std::string(manufacturer) + ' ' + model;
+    // InitConnection clears every callback, so this comes after it.
     GSM_SetSendSMSStatusCallback(m_machine, &Modem::onSendStatus, this);
     return Error::None;
 }
@@ -205,13 +204,8 @@ Error Modem::readSmsc()
     return m_smsc.empty() ? Error::EmptySmsc : Error::None;
 }
 
-Error Modem::send(const std::u16string &number, const std::u16string &text)
+Error Modem::encode(const std::u16string &text, GSM_MultiSMSMessage &parts) const
 {
-    if (!m_machine)
-        return Error::NotConnected;
-    if (const Error error = readSmsc(); error != Error::None)
-        return error;
-
     std::vector<unsigned char> buffer((text.size() + 1) * 2);
     toGammu(text, buffer.data(), buffer.size());
     GSM_MultiPartSMSInfo info;
@@ -220,17 +214,26 @@ Error Modem::send(const std::u16string &number, const std::u16string &text)
     info.EntriesNum = 1;
     info.Entries[0].ID = SMS_ConcatenatedAutoTextLong; // GSM 7-bit when every character allows, else UCS2
     info.Entries[0].Buffer = buffer.data();
-    MultiPtr parts = newMulti();
-    if (!parts || GSM_EncodeMultiPartSMS(GSM_GetDebug(m_machine), &info, parts.get()) != ERR_NONE)
+    if (GSM_EncodeMultiPartSMS(GSM_GetDebug(m_machine), &info, &parts) != ERR_NONE)
         return Error::Failed;
-
     // libgammu stops silently at its part limit; a cut message must not go out as sent.
     size_t encoded = 0;
-    for (int i = 0; i < parts->Number; ++i)
-        encoded += UnicodeLength(parts->SMS[i].Text);
-    if (encoded != text.size())
-        return Error::TooLong;
+    for (int i = 0; i < parts.Number; ++i)
+        encoded += UnicodeLength(parts.SMS[i].Text);
+    return encoded == text.size() ? Error::None : Error::TooLong;
+}
 
+Error Modem::send(const std::u16string &number, const std::u16string &text)
+{
+    if (!m_machine)
+        return Error::NotConnected;
+    if (const Error error = readSmsc(); error != Error::None)
+        return error;
+    MultiPtr parts = newMulti();
+    if (!parts)
+        return Error::Failed;
+    if (const Error error = encode(text, *parts); error != Error::None)
+        return error;
     for (int i = 0; i < parts->Number; ++i) {
         GSM_SMSMessage &part = parts->SMS[i];
         part.PDU = SMS_Submit;
@@ -275,16 +278,13 @@ Error Modem::hasMessages(bool &any)
     return Error::None;
 }
 
-Error Modem::list(std::vector<ReceivedMessage> &messages)
+// Every stored part, one GSM_MultiSMSMessage each, as GSM_LinkSMS wants them.
+Error Modem::readParts(std::vector<MultiPtr> &parts)
 {
-    messages.clear();
-    if (!m_machine)
-        return Error::NotConnected;
     MultiPtr next = newMulti();
-    std::vector<MultiPtr> parts;
     CallBound bound(m_machine, bounds::listing);
-    GSM_Error gammuError = ERR_NONE;
-    for (gboolean start = TRUE; next && gammuError == ERR_NONE && parts.size() < 10000; start = FALSE) {
+    GSM_Error gammuError = next ? ERR_NONE : ERR_MOREMEMORY;
+    for (gboolean start = TRUE; gammuError == ERR_NONE && parts.size() < 10000; start = FALSE) {
         gammuError = GSM_GetNextSMS(m_machine, next.get(), start);
         for (int k = 0; gammuError == ERR_NONE && k < next->Number; ++k) {
             parts.push_back(newMulti());
@@ -292,9 +292,17 @@ Error Modem::list(std::vector<ReceivedMessage> &messages)
             parts.back()->SMS[0] = next->SMS[k];
         }
     }
-    if (const Error error = check(gammuError == ERR_EMPTY ? ERR_NONE : gammuError, bound); error != Error::None)
-        return error;
+    return check(gammuError == ERR_EMPTY ? ERR_NONE : gammuError, bound);
+}
 
+Error Modem::list(std::vector<ReceivedMessage> &messages)
+{
+    messages.clear();
+    if (!m_machine)
+        return Error::NotConnected;
+    std::vector<MultiPtr> parts;
+    if (const Error error = readParts(parts); error != Error::None)
+        return error;
     std::vector<GSM_MultiSMSMessage *> in(parts.size() + 1, nullptr);
     std::vector<GSM_MultiSMSMessage *> out(parts.size() + 1, nullptr);
     for (size_t i = 0; i < parts.size(); ++i)
@@ -302,6 +310,7 @@ Error Modem::list(std::vector<ReceivedMessage> &messages)
     const GSM_Error linked = GSM_LinkSMS(GSM_GetDebug(m_machine), in.data(), out.data(), TRUE);
     for (GSM_MultiSMSMessage *group : out) {
         MultiPtr owned(group);
+        // Sent and unsent drafts share the SIM; only received messages are handed back.
         if (linked == ERR_NONE && group && group->Number > 0 && group->SMS[0].PDU == SMS_Deliver)
             messages.push_back(toReceived(*group));
     }

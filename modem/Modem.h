@@ -5,6 +5,8 @@
 #include <gammu.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,12 @@ struct ReceivedMessage
 class Modem
 {
 public:
+    struct MultiFree
+    {
+        void operator()(GSM_MultiSMSMessage *multi) const { std::free(multi); }
+    };
+    using MultiPtr = std::unique_ptr<GSM_MultiSMSMessage, MultiFree>;
+
     Modem(int port, std::string device, int baud);
     ~Modem();
     Modem(const Modem &) = delete;
@@ -49,11 +57,14 @@ public:
     Error remove(const std::vector<int> &locations);
 
 private:
+    void configure();
     Error connect();
     void close();
     Error check(GSM_Error error, CallBound &bound);
     Error readSmsc();
+    Error encode(const std::u16string &text, GSM_MultiSMSMessage &parts) const;
     Error sendPart(GSM_SMSMessage &part);
+    Error readParts(std::vector<MultiPtr> &parts);
     Error exists(int location);
     static void onSendStatus(GSM_StateMachine *machine, int status, int reference, void *user);
 

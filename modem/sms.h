@@ -1,7 +1,15 @@
 /* libsms: GSM modems over libgammu behind six C calls.
  *
  * Texts are NUL-terminated GB18030; a null pointer passed in reads as empty.
- * Texts handed back stay owned by the library until its next call. */
+ * Texts handed back stay owned by the library until its next call; they are never null.
+ *
+ * COM n is the device that modem.ini names in section [Ports] (COM1=/dev/ttyUSB0),
+ * else /dev/ttyS<n-1>. modem.ini lies beside the program, or where the environment
+ * variable KELMOR_MODEM_INI says. KELMOR_SMS_LOG names a file that receives one line per
+ * failure; KELMOR_SMS_GAMMU_LOG a file for libgammu's own trace.
+ *
+ * Every call is bounded (see Bounds.h): a modem that stops answering fails the call and
+ * is reconnected at the next call that needs it. Calls are serialised by one lock. */
 #ifndef KELMOR_SMS_H
 #define KELMOR_SMS_H
 
@@ -15,19 +23,27 @@ extern "C" {
 #define SMS_API
 #endif
 
-/* Opens the modem on COM port `port` at `baud`. Non-zero: connected; *chip then names
- * the modem (manufacturer and model). */
+/* Opens the modem on COM port `port` at `baud` (a rate libgammu knows: 9600, 19200, ...,
+ * 115200). 1: connected, and *chip names the modem (manufacturer and model); 0: not,
+ * and *chip is empty. *value gets 0 or the library's error number. A port that is already
+ * open is closed and opened anew; a device that another open port uses fails at once. */
 SMS_API int Sms_Connection(int port, int baud, char **chip, int *value);
 /* Closes every open modem; harmless when none is open. */
 SMS_API int Sms_Disconnection(void);
-/* 1 and only 1 means every part of the message was accepted. */
+/* 1 and only 1 means every part of the message was accepted. GSM 7-bit when every
+ * character allows it, else UCS2; concatenated parts when long. Open modems take sends in
+ * turn; with none open the call fails at once. */
 SMS_API int Sms_Send(const char *number, const char *text);
-/* 1 when any open modem holds received messages. */
+/* 1 when any open modem holds stored messages (the AT driver gives no unread count). */
 SMS_API int Sms_NewFlag(void);
-/* kind "4": every received message, in the record format "|index#state#number#text#time".
- * 1 when at least one record is handed back. */
+/* kind "4": every received message of every open modem, the parts of long ones joined,
+ * as "|index#state#number#text#time" per message: state "REC UNREAD" or "REC READ", time
+ * "yyyy-MM-dd HH:mm:ss"; "|" and "#" inside a field are written as the full-width
+ * characters. The index is "<port>:<location>,<location>,...". 1 when at least one record
+ * is handed back; any other kind hands back nothing. */
 SMS_API int Sms_Receive(const char *kind, char **text);
-/* Removes every part of the message that `index` names. */
+/* Removes every part of the message that `index` names; 1 when done. An unknown or
+ * malformed index, or one naming an empty location, changes nothing. */
 SMS_API int Sms_Delete(const char *index);
 
 #ifdef __cplusplus

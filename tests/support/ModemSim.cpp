@@ -39,7 +39,8 @@ bool ModemSim::start(const Options &options)
                           QStringLiteral("--inbox"), m_dir.filePath(QStringLiteral("inbox")),
                           QStringLiteral("--sent-log"), m_dir.filePath(QStringLiteral("sent.jsonl")),
                           QStringLiteral("--manufacturer"), options.manufacturer,
-                          QStringLiteral("--model"), options.model};
+                          QStringLiteral("--model"), options.model,
+                          QStringLiteral("--exit-with-parent")};
     for (const QString &number : options.refuse)
         arguments << QStringLiteral("--refuse") << number;
     if (options.silentAfter >= 0)

@@ -15,4 +15,5 @@ struct SimOptions
     int silentAfter = -1;  // commands answered before falling silent; -1: never
     int capacity = 30;     // SIM message slots
     bool verbose = false;
+    bool exitWithParent = false; // for test fixtures: no simulator outlives a killed test
 };

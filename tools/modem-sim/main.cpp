@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -68,7 +69,8 @@ bool parseOptions(const QCoreApplication &app, SimOptions &options)
     const QCommandLineOption silentAfter(QStringLiteral("silent-after"), QStringLiteral("Fall silent after answering this many commands."), QStringLiteral("n"));
     const QCommandLineOption capacity(QStringLiteral("capacity"), QStringLiteral("SIM message slots (default 30)."), QStringLiteral("n"), QStringLiteral("30"));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every command on standard error."));
-    parser.addOptions({link, manufacturer, model, smsc, sentLog, inbox, refuse, silentAfter, capacity, verbose});
+    const QCommandLineOption exitWithParent(QStringLiteral("exit-with-parent"), QStringLiteral("End when the process that started it ends."));
+    parser.addOptions({link, manufacturer, model, smsc, sentLog, inbox, refuse, silentAfter, capacity, verbose, exitWithParent});
     parser.process(app);
 
     options.link = parser.value(link);
@@ -80,6 +82,7 @@ bool parseOptions(const QCoreApplication &app, SimOptions &options)
     for (const QString &number : parser.values(refuse))
         options.refused.insert(number);
     options.verbose = parser.isSet(verbose);
+    options.exitWithParent = parser.isSet(exitWithParent);
     bool countOk = true;
     bool capacityOk = true;
     options.silentAfter = parser.isSet(silentAfter) ? parser.value(silentAfter).toInt(&countOk) : -1;
@@ -138,6 +141,8 @@ int main(int argc, char *argv[])
     action.sa_handler = onSignal;
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2})
         sigaction(signal, &action, nullptr);
+    if (options.exitWithParent && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() == 1))
+        return 1;
 
     Pty pty;
     QString error;
