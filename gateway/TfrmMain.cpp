@@ -92,17 +92,24 @@ void TfrmMain::setUrlOpener(std::function<bool(const QUrl &)> opener)
 
 void TfrmMain::buildToolBar()
 {
-    const QList<QAction *> actions = ui->ToolBar1->actions();
     for (const ToolButtonLook &look : ToolButtonLooks) {
         auto *action = findChild<QAction *>(QStringLiteral("act") + QLatin1String(look.name));
         action->setIcon(QIcon::fromTheme(QLatin1String(look.themeIcon), style()->standardIcon(look.fallback)));
-        ui->ToolBar1->widgetForAction(action)->setObjectName(QLatin1String(look.name));
+        if (QWidget *button = ui->ToolBar1->widgetForAction(action))
+            button->setObjectName(QLatin1String(look.name));
     }
-    // The statistics button and the separator after it are there but never shown.
-    ui->actToolButton7->setVisible(false);
-    const qsizetype at = actions.indexOf(ui->actToolButton7);
-    if (at >= 0 && at + 1 < actions.size())
-        actions.at(at + 1)->setVisible(false);
+    // The statistics button stands between the settings button and the separator
+    // after it, both never shown. It is a widget of its own because a hidden action
+    // always reads as disabled, and this button keeps the enabled state of the table.
+    auto *statistics = new QToolButton(ui->ToolBar1);
+    statistics->setObjectName(QStringLiteral("ToolButton7"));
+    statistics->setDefaultAction(ui->actToolButton7);
+    statistics->setToolButtonStyle(ui->ToolBar1->toolButtonStyle());
+    const QList<QAction *> actions = ui->ToolBar1->actions();
+    const qsizetype settings = actions.indexOf(ui->actToolButton3);
+    QAction *separatorAfter = actions.at(settings + 2);
+    ui->ToolBar1->insertWidget(separatorAfter, statistics)->setVisible(false);
+    separatorAfter->setVisible(false);
 }
 
 void TfrmMain::buildStatusBar()

@@ -153,10 +153,12 @@ private slots:
     void toolBarOrderAndSeparators()
     {
         showWindow();
-        const QList<QAction *> actions = m_window->findChild<QToolBar *>(QStringLiteral("ToolBar1"))->actions();
+        const auto *toolBar = m_window->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
         QStringList layout;
-        for (QAction *a : actions)
-            layout << (a->isSeparator() ? QStringLiteral("|") : a->text()) + (a->isVisible() ? "" : "(hidden)");
+        for (QAction *a : toolBar->actions()) {
+            const auto *b = qobject_cast<QToolButton *>(toolBar->widgetForAction(a));
+            layout << (a->isSeparator() ? QStringLiteral("|") : b->text()) + (a->isVisible() ? "" : "(hidden)");
+        }
         QCOMPARE(layout.join(QLatin1Char(' ')),
                  QStringLiteral("| 启动 | 关闭 | 配置 | 统计(hidden) |(hidden) 发送号码 | 客户信息 | 收发明细 | 关于系统 |"));
     }

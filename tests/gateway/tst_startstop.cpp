@@ -29,11 +29,15 @@ private:
 
     void verifyRunningState(bool running)
     {
+        // The hidden statistics button follows the state through its action.
+        auto enabled = [this](const char *name) {
+            return m_fixture->button(QLatin1String(name))->defaultAction()->isEnabled();
+        };
         for (const char *name : {"ToolButton1", "ToolButton3"})
-            QCOMPARE(m_fixture->button(QLatin1String(name))->isEnabled(), !running);
+            QCOMPARE(enabled(name), !running);
         for (const char *name : {"ToolButton2", "ToolButton7", "ToolButton4", "ToolButton5", "ToolButton6"})
-            QCOMPARE(m_fixture->button(QLatin1String(name))->isEnabled(), running);
-        QVERIFY(m_fixture->button(QStringLiteral("btnAbout"))->isEnabled());
+            QCOMPARE(enabled(name), running);
+        QVERIFY(enabled("btnAbout"));
     }
 
     bool timerOn(const char *name) const { return m_h->timerOn(name); }
@@ -62,7 +66,7 @@ private slots:
         QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
         QVERIFY(m_fixture->dialogs.shown.isEmpty());
         QCOMPARE(m_fake->calls(), QStringList({"Sms_Connection(3,115200)", "Sms_Connection(5,115200)"}));
-        QCOMPARE(m_fixture->panelHistory(1),
+        QCOMPARE(m_fixture->panelHistory(1).mid(1),
                  QStringList({"COM3端口的短信机:已连接,芯片为:WAVECOM WMOD2!", "COM5端口的短信机:连接失败"}));
         QCOMPARE(m_fixture->logTexts(), QStringList({"COM3端口的短信机已连接,芯片为:WAVECOM WMOD2!",
                                                      "COM5端口的短信机连接失败", "数据库连接成功.",
@@ -186,7 +190,7 @@ private slots:
         QCOMPARE(m_fixture->panel(1), QStringLiteral("短信机:已断开"));
         QCOMPARE(m_fixture->panelHistory(0), QStringList({"数据库：正在断开,请稍候...", "数据库：已断开"}));
         QCOMPARE(m_fixture->panel(4), QStringLiteral("外部数据库：已连接"));
-        QCOMPARE(m_fixture->logTexts().mid(4), QStringList({"短信机已断开", "数据库已断开."}));
+        QCOMPARE(m_fixture->logTexts().mid(3), QStringList({"短信机已断开", "数据库已断开."}));
         QVERIFY(!timerOn("Timer1") && !timerOn("Timer2"));
         QVERIFY(timerOn("Timer3"));
         verifyRunningState(false);

@@ -1,0 +1,80 @@
+#include "MainWindowFixture.h"
+#include "ModemSim.h"
+#include "SmsModemLibrary.h"
+#include "TestDatabase.h"
+
+#include <QTest>
+
+using Engine = TestDatabase::Engine;
+
+namespace {
+const QString LongChinese = QString(180, QChar(0x4F60));   // three UCS2 parts
+const QString LongReply = QStringLiteral("回复") + QString(150, QLatin1Char('x')) + QStringLiteral("完");
+} // namespace
+
+// The real program road: the main window, libsms and a simulated modem on a
+// pseudo-terminal, on every database engine.
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { TestDatabase::addEngineRows(); }
+
+    void queuedMessagesGoOutAndRepliesComeIn()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        ModemSim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        sim.useAs(1);
+        TestDatabase db(engine);
+        KELMOR_VERIFY_DATABASE(db);
+
+        MainWindowFixture fixture;
+        fixture.writeSettings({QStringLiteral("AdoConn=") + db.connectionString(), QStringLiteral("DatabaseType=2"),
+                               QStringLiteral("Port=10"), QStringLiteral("Buad=115200")});
+        QVERIFY(db.exec(QStringLiteral("insert into content (Content, Port, IsStop, Tel) values ('x', 1, '启用', '10086')")));
+        const QString insert = QStringLiteral("insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) "
+                                              "values (?, '10086', ?, '2014-02-24 09:00:00', 0)");
+        QVERIFY(db.exec(insert, {QStringLiteral("13800138000"), QStringLiteral("Hello, it's me")}));
+        QVERIFY(db.exec(insert, {QStringLiteral("13900139000"), QStringLiteral("你好，世界")}));
+        QVERIFY(db.exec(insert, {QStringLiteral("+8613700137000"), LongChinese}));
+        sim.deliver(QStringLiteral("13600136000"), QDateTime(QDate(2026, 12, 1), QTime(8, 30, 0)),
+                    QStringLiteral("收到，谢谢"));
+        sim.deliver(QStringLiteral("13500135000"), QDateTime(QDate(2026, 12, 1), QTime(8, 31, 0)), LongReply);
+
+        SmsModemLibrary modems;
+        fixture.show(modems);
+        QVERIFY(fixture.click(QStringLiteral("ToolButton1")));
+        QVERIFY2(fixture.panel(1).startsWith(QStringLiteral("COM1端口的短信机:已连接,芯片为:")),
+                 qPrintable(fixture.panel(1)));
+
+        QTRY_COMPARE_WITH_TIMEOUT(db.count(QStringLiteral("sendHis")), 3, 120000);
+        QCOMPARE(db.count(QStringLiteral("send")), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(db.count(QStringLiteral("Rece")), 2, 120000);
+        QVERIFY(fixture.dialogs.shown.isEmpty());
+
+        QMap<QString, QString> arrived;
+        for (const ModemSim::Sent &s : sim.sent())
+            arrived.insert(s.number, s.text);
+        QCOMPARE(arrived.value(QStringLiteral("13800138000")), QStringLiteral("Hello, it's me"));
+        QCOMPARE(arrived.value(QStringLiteral("13900139000")), QStringLiteral("你好，世界"));
+        QCOMPARE(arrived.value(QStringLiteral("+8613700137000")), LongChinese);
+        QCOMPARE(fixture.panel(2), QStringLiteral("发送短信：3条"));
+
+        QCOMPARE(db.rows(QStringLiteral("select ReceMobile, SendMobile, Content from Rece order by SendMobile")),
+                 QList<QVariantList>({{"13600136000", "2026-12-01 08:30:00", "收到，谢谢"},
+                                      {"13500135000", "2026-12-01 08:31:00", LongReply}}));
+        QCOMPARE(fixture.panel(3), QStringLiteral("接收短信：2条"));
+
+        // Stored replies are gone from the modem.
+        QVERIFY(fixture.click(QStringLiteral("ToolButton2")));
+        QString chip;
+        QVERIFY(modems.Sms_Connection(1, 115200, chip) != 0);
+        QCOMPARE(modems.Sms_NewFlag(), 0);
+        modems.Sms_Disconnection();
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
