@@ -32,7 +32,8 @@ public:
 
     void setSql(const QString &sql);   // also clears the parameters; closes an open query
     QString sql() const;
-    // Binds the next "?". An invalid QVariant is NULL. Texts arrive unchanged.
+    // Binds the next "?". An invalid QVariant is NULL; a text, even an empty or null
+    // QString, is a text. Texts arrive unchanged.
     void addParameter(const QVariant &value);
     void clearParameters();
 

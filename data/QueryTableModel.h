@@ -53,6 +53,7 @@ signals:
 
 private:
     void reset();
+    void fetch(int rows);
     void rowsArrived(int first, int last);
     void followCursor();
     void followSelection(const QModelIndex &current);
