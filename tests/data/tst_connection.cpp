@@ -2,6 +2,7 @@
 #include "ConnectionEvents.h"
 #include "DatabaseError.h"
 #include "Query.h"
+#include "DatabaseFixture.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -92,59 +93,53 @@ private:
 void TestConnection::explicitOpenAndClose()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    ConnectionEvents log(connection);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    ConnectionEvents log(f.connection);
 
-    connection.close();   // closing a closed connection
+    f.connection.close();   // closing a closed f.connection
     QCOMPARE(log.events, QStringList());
-    connection.open();
+    f.connection.open();
     QCOMPARE(log.events, ConnectionEvents::opening());
-    QVERIFY(connection.isConnected());
-    connection.open();    // opening an open connection
+    QVERIFY(f.connection.isConnected());
+    f.connection.open();    // opening an open f.connection
     QCOMPARE(log.events, ConnectionEvents::opening());
-    connection.close();
+    f.connection.close();
     QCOMPARE(log.events, ConnectionEvents::opening() + ConnectionEvents::closing());
-    QVERIFY(!connection.isConnected());
-    connection.close();
+    QVERIFY(!f.connection.isConnected());
+    f.connection.close();
     QCOMPARE(log.events.size(), 4);
 }
 
 void TestConnection::statementWithNoQueryOpen()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    ConnectionEvents log(connection);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    ConnectionEvents log(f.connection);
 
-    Query command(connection);
+    Query command(f.connection);
     command.setSql(insertSend);
     command.addParameter(QStringLiteral("13800000000"));
     command.addParameter(QStringLiteral("hello"));
     QCOMPARE(command.execSql(), 1);
     QCOMPARE(log.events, ConnectionEvents::opening() + ConnectionEvents::closing());
-    QVERIFY(!connection.isConnected());
-    QCOMPARE(db.count("send"), 1);
+    QVERIFY(!f.connection.isConnected());
+    QCOMPARE(f.db.count("send"), 1);
 }
 
 void TestConnection::openQueryHoldsConnection()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    ConnectionEvents log(connection);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    ConnectionEvents log(f.connection);
 
-    Query list(connection);
+    Query list(f.connection);
     list.setSql("select * from content");
     list.open();
     QCOMPARE(log.events, ConnectionEvents::opening());
-    Query command(connection);
+    Query command(f.connection);
     for (int i = 0; i < 3; ++i) {
         command.setSql(insertSend);
         command.addParameter(QString::number(i));
@@ -159,23 +154,21 @@ void TestConnection::openQueryHoldsConnection()
 void TestConnection::explicitOpenLastsUntilRuleApplies()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    ConnectionEvents log(connection);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    ConnectionEvents log(f.connection);
 
-    connection.open();
-    Query list(connection);
+    f.connection.open();
+    Query list(f.connection);
     list.setSql("select * from content");
     list.open();
     QCOMPARE(log.events, ConnectionEvents::opening());
-    list.close();   // the last open query closes: so does the connection
+    list.close();   // the last open query closes: so does the f.connection
     QCOMPARE(log.events, ConnectionEvents::opening() + ConnectionEvents::closing());
 
     log.events.clear();
-    connection.open();
-    Query command(connection);
+    f.connection.open();
+    Query command(f.connection);
     command.setSql(insertSend);
     command.addParameter(QStringLiteral("1"));
     command.addParameter(QStringLiteral("x"));
@@ -186,14 +179,12 @@ void TestConnection::explicitOpenLastsUntilRuleApplies()
 void TestConnection::closingClosesQueriesFirst()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    QVERIFY(db.exec("insert into content (Content, Port, IsStop, Tel) values ('a', 1, '启用', '1')"));
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    Query first(connection);
-    Query second(connection);
-    ConnectionEvents log(connection);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(f.db.exec("insert into content (Content, Port, IsStop, Tel) values ('a', 1, '启用', '1')"));
+    Query first(f.connection);
+    Query second(f.connection);
+    ConnectionEvents log(f.connection);
     log.watch(first, QStringLiteral("first"));
     log.watch(second, QStringLiteral("second"));
 
@@ -202,12 +193,12 @@ void TestConnection::closingClosesQueriesFirst()
     first.open();
     second.open();
     log.events.clear();
-    connection.close();
+    f.connection.close();
     QCOMPARE(log.events, QStringList({"beforeDisconnect", "first.closed", "second.closed", "afterDisconnect"}));
     QVERIFY(!first.isOpen() && !second.isOpen());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, first.recordCount());
 
-    // Reopening after the connection closed works from a fresh statement.
+    // Reopening after the f.connection closed works from a fresh statement.
     first.open();
     QCOMPARE(first.recordCount(), 1);
 }
@@ -215,13 +206,11 @@ void TestConnection::closingClosesQueriesFirst()
 void TestConnection::failedStatementClosesConnection()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    ConnectionEvents log(connection);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    ConnectionEvents log(f.connection);
 
-    Query command(connection);
+    Query command(f.connection);
     command.setSql("insert into nosuchtable (x) values (1)");
     QVERIFY_THROWS_EXCEPTION(DatabaseError, command.execSql());
     QCOMPARE(log.events, ConnectionEvents::opening() + ConnectionEvents::closing());
@@ -229,7 +218,7 @@ void TestConnection::failedStatementClosesConnection()
     command.setSql("select * from nosuchtable");
     QVERIFY_THROWS_EXCEPTION(DatabaseError, command.open());
     QCOMPARE(log.events, ConnectionEvents::opening() + ConnectionEvents::closing());
-    QVERIFY(!connection.isConnected());
+    QVERIFY(!f.connection.isConnected());
 }
 
 void TestConnection::failingOpen_data()
@@ -257,10 +246,10 @@ void TestConnection::failingOpen()
     QFETCH(QString, breakWith);
     QFETCH(QString, replacement);
     QFETCH(QString, named);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
     const QString password = qEnvironmentVariable("KELMOR_TEST_MARIADB_PASSWORD");
-    QString broken = db.connectionString();
+    QString broken = f.db.connectionString();
     if (breakWith == u"*")
         broken = replacement;
     else if (breakWith == u"password")
@@ -284,7 +273,7 @@ void TestConnection::failingOpen()
     connection.close();   // still closed: no events
     QCOMPARE(log.events.size(), 1);
 
-    connection.setConnectionString(db.connectionString());
+    connection.setConnectionString(f.db.connectionString());
     connection.open();
     QVERIFY(connection.isConnected());
 }
@@ -308,17 +297,15 @@ void TestConnection::failingOpenThroughQuery()
 void TestConnection::transactionCommitsAndRollsBack()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    QVERIFY(db.exec("insert into send (ReceMobile, Content, SendCount) values ('1', 'a', 0)"));
-    const qint64 id = db.scalar("select ID from send").toLongLong();
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    Query command(connection);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(f.db.exec("insert into send (ReceMobile, Content, SendCount) values ('1', 'a', 0)"));
+    const qint64 id = f.db.scalar("select ID from send").toLongLong();
+    Query command(f.connection);
 
     // Copy a row and delete it, as one step.
     const auto copyAndDelete = [&](const QString &table) {
-        connection.beginTransaction();
+        f.connection.beginTransaction();
         command.setSql("insert into " + table + " select * from send where ID=?");
         command.addParameter(id);
         command.execSql();
@@ -327,42 +314,40 @@ void TestConnection::transactionCommitsAndRollsBack()
         command.execSql();
     };
     copyAndDelete("sendHis");
-    connection.rollback();
-    QVERIFY(!connection.inTransaction());
-    QVERIFY(!connection.isConnected());
-    QCOMPARE(db.count("send"), 1);
-    QCOMPARE(db.count("sendHis"), 0);
+    f.connection.rollback();
+    QVERIFY(!f.connection.inTransaction());
+    QVERIFY(!f.connection.isConnected());
+    QCOMPARE(f.db.count("send"), 1);
+    QCOMPARE(f.db.count("sendHis"), 0);
 
     copyAndDelete("sendHis");
-    connection.commit();
-    QVERIFY(!connection.isConnected());
-    QCOMPARE(db.count("send"), 0);
-    QCOMPARE(db.scalar("select ID from sendHis").toLongLong(), id);
+    f.connection.commit();
+    QVERIFY(!f.connection.isConnected());
+    QCOMPARE(f.db.count("send"), 0);
+    QCOMPARE(f.db.scalar("select ID from sendHis").toLongLong(), id);
 
-    connection.rollback();   // nothing to roll back
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, connection.commit());
+    f.connection.rollback();   // nothing to roll back
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, f.connection.commit());
 }
 
 void TestConnection::transactionKeepsConnectionOpen()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    ConnectionEvents log(connection);
-    connection.beginTransaction();
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    ConnectionEvents log(f.connection);
+    f.connection.beginTransaction();
     QCOMPARE(log.events, ConnectionEvents::opening());
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, connection.beginTransaction());
-    Query command(connection);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, f.connection.beginTransaction());
+    Query command(f.connection);
     command.setSql(insertSend);
     command.addParameter(QStringLiteral("1"));
     command.addParameter(QStringLiteral("x"));
     command.execSql();
     QCOMPARE(log.events, ConnectionEvents::opening());
-    connection.close();   // closing rolls the transaction back
-    QVERIFY(!connection.inTransaction());
-    QCOMPARE(db.count("send"), 0);
+    f.connection.close();   // closing rolls the transaction back
+    QVERIFY(!f.connection.inTransaction());
+    QCOMPARE(f.db.count("send"), 0);
 }
 
 void TestConnection::sqliteSettingsAfterEveryOpen()
@@ -412,24 +397,22 @@ void TestConnection::relativeSqlitePath()
 void TestConnection::oneStatementPerCall()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    QVERIFY(db.exec("insert into content (Content) values ('keep')"));
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    Query query(connection);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(f.db.exec("insert into content (Content) values ('keep')"));
+    Query query(f.connection);
     query.setSql("select * from customer; delete from content");
     QVERIFY_THROWS_EXCEPTION(DatabaseError, query.open());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, query.execSql());
     query.setSql("update content set Content='changed'; delete from content");
     QVERIFY_THROWS_EXCEPTION(DatabaseError, query.execSql());
-    QCOMPARE(db.scalar("select Content from content").toString(), QStringLiteral("keep"));
-    // Nor through a raw call on the layer's MariaDB connection.
+    QCOMPARE(f.db.scalar("select Content from content").toString(), QStringLiteral("keep"));
+    // Nor through a raw call on the layer's MariaDB f.connection.
     if (engine == TestDatabase::Engine::MariaDB) {
-        connection.open();
-        QSqlQuery raw(connection.database());
+        f.connection.open();
+        QSqlQuery raw(f.connection.database());
         QVERIFY(!raw.exec("select 1; delete from content"));
-        QCOMPARE(db.count("content"), 1);
+        QCOMPARE(f.db.count("content"), 1);
     }
 }
 
@@ -448,6 +431,7 @@ void TestConnection::connectTimeout_data()
 // A server that accepts and never answers ends in an error, not in a hang.
 void TestConnection::connectTimeout()
 {
+    KELMOR_SKIP_WITHOUT_ROWS();
     QFETCH(QString, connectionString);
     SilentServer server;
     QVERIFY(server.port() > 0);
@@ -465,11 +449,11 @@ void TestConnection::connectTimeout()
 void TestConnection::statementTimeout()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
     Connection connection;
     connection.setStatementTimeout(1);
-    connection.setConnectionString(db.connectionString());
+    connection.setConnectionString(f.db.connectionString());
     Query query(connection);
     query.setSql(engine == TestDatabase::Engine::SQLite
                      ? "with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c"

@@ -2,6 +2,7 @@
 #include "DatabaseError.h"
 #include "Dialect.h"
 #include "Query.h"
+#include "DatabaseFixture.h"
 #include "TestDatabase.h"
 
 #include <QRegularExpression>
@@ -84,16 +85,14 @@ void TestDialect::limitTakesRows()
     QFETCH(TestDatabase::Engine, engine);
     QFETCH(int, rowLimit);
     QFETCH(int, rows);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
     for (int i = 0; i < 5; ++i)
-        QVERIFY2(db.exec("insert into send (ReceMobile, SendCount) values (?, 0)", {QString::number(i)}),
-                 qPrintable(db.lastErrorText()));
-    QVERIFY2(db.exec("insert into send (ReceMobile, SendCount) values ('sent', 1)"), qPrintable(db.lastErrorText()));
+        QVERIFY2(f.db.exec("insert into send (ReceMobile, SendCount) values (?, 0)", {QString::number(i)}),
+                 qPrintable(f.db.lastErrorText()));
+    QVERIFY2(f.db.exec("insert into send (ReceMobile, SendCount) values ('sent', 1)"), qPrintable(f.db.lastErrorText()));
 
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    Query batch(connection);
+    Query batch(f.connection);
     batch.setSql(Dialect::senderBatchStatement(2, rowLimit));
     batch.open();
     QCOMPARE(batch.recordCount(), rows);
@@ -117,15 +116,13 @@ void TestDialect::statementsWithoutLimitFormFail()
 {
     QFETCH(TestDatabase::Engine, engine);
     QFETCH(int, databaseType);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    Query batch(connection);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    Query batch(f.connection);
     batch.setSql(Dialect::senderBatchStatement(databaseType, 5));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, batch.open());
     QVERIFY(!batch.isOpen());
-    QVERIFY(!connection.isConnected());
+    QVERIFY(!f.connection.isConnected());
 }
 
 void TestDialect::timeFunctionGivesLocalTime_data()
@@ -145,21 +142,19 @@ void TestDialect::timeFunctionGivesLocalTime()
 {
     QFETCH(TestDatabase::Engine, engine);
     QFETCH(int, databaseType);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    Query insert(connection);
-    for (int round = 0; round < 2; ++round) {   // each execSql opens and closes the connection
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    Query insert(f.connection);
+    for (int round = 0; round < 2; ++round) {   // each execSql opens and closes the f.connection
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         insert.setSql("insert into send (ReceMobile, SendTime, SendCount) values (?, "
                       + Dialect::currentTimeFunction(databaseType) + ", 0)");
         insert.addParameter(QString::number(round));
         insert.execSql();
-        QVERIFY(!connection.isConnected());
+        QVERIFY(!f.connection.isConnected());
         const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
-        Query read(connection);
+        Query read(f.connection);
         read.setSql("select SendTime from send where ReceMobile = ?");
         read.addParameter(QString::number(round));
         read.open();
@@ -167,7 +162,7 @@ void TestDialect::timeFunctionGivesLocalTime()
         QVERIFY2(value >= before.addMSecs(-before.time().msec()) && value <= after,
                  qPrintable(value.toString(Qt::ISODate)));
         if (engine == TestDatabase::Engine::SQLite) {
-            const QString text = db.scalar("select SendTime from send where ReceMobile = ?", {QString::number(round)})
+            const QString text = f.db.scalar("select SendTime from send where ReceMobile = ?", {QString::number(round)})
                                      .toString();
             QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(text).hasMatch(),
                      qPrintable(text));

@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "Query.h"
 #include "TableFields.h"
+#include "DatabaseFixture.h"
 #include "TestDatabase.h"
 
 #include <QSignalSpy>
@@ -15,14 +16,10 @@ QList<TestDatabase::Engine> allEngines()
     return {TestDatabase::Engine::SQLite, TestDatabase::Engine::MariaDB, TestDatabase::Engine::ODBC};
 }
 
-// A fixture with a connection of the layer on it.
-struct Fixture
+// Channels numbered 1 to rows, on ports 1 to rows.
+struct Fixture : DatabaseFixture
 {
-    explicit Fixture(TestDatabase::Engine engine)
-        : db(engine)
-    {
-        connection.setConnectionString(db.connectionString());
-    }
+    using DatabaseFixture::DatabaseFixture;
     bool seedContent(int rows)
     {
         for (int i = 1; i <= rows; ++i) {
@@ -32,8 +29,6 @@ struct Fixture
         }
         return true;
     }
-    TestDatabase db;
-    Connection connection;
 };
 
 } // namespace

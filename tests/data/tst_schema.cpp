@@ -3,6 +3,7 @@
 #include "Query.h"
 #include "Schema.h"
 #include "TableFields.h"
+#include "DatabaseFixture.h"
 #include "TestDatabase.h"
 
 #include <QTest>
@@ -82,11 +83,9 @@ void TestSchema::listsOpenWithTheirDeclaredFields()
     QFETCH(TestDatabase::Engine, engine);
     QFETCH(QString, sql);
     QFETCH(QList<FieldDef>, fields);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    Query list(connection);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    Query list(f.connection);
     list.setFields(fields);
     list.setSql(sql);
     list.open();
@@ -98,19 +97,17 @@ void TestSchema::listsOpenWithTheirDeclaredFields()
 void TestSchema::customerTelIsUnique()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
     const QString insert = QStringLiteral("insert into customer values (?, ?, ?, ?, ?, ?, ?, ?)");
     const QVariantList first{"13800000001", "张三", "男", "co", "2014-02-03", "0", "地址", "备注"};
-    QVERIFY2(run(connection, insert, first), qPrintable(m_error));
-    QVERIFY(!run(connection, insert, first));
+    QVERIFY2(run(f.connection, insert, first), qPrintable(m_error));
+    QVERIFY(!run(f.connection, insert, first));
     QVariantList second = first;
     second[0] = QStringLiteral("13800000002");
-    QVERIFY2(run(connection, insert, second), qPrintable(m_error));
-    QVERIFY(!run(connection, "update customer set CustomerTel=? where CustomerTel=?", {"13800000001", "13800000002"}));
-    QCOMPARE(db.count("customer"), 2);
+    QVERIFY2(run(f.connection, insert, second), qPrintable(m_error));
+    QVERIFY(!run(f.connection, "update customer set CustomerTel=? where CustomerTel=?", {"13800000001", "13800000002"}));
+    QCOMPARE(f.db.count("customer"), 2);
 }
 
 void TestSchema::valuesOutOfKindOrSizeAreRefused_data()
@@ -144,52 +141,46 @@ void TestSchema::valuesOutOfKindOrSizeAreRefused()
     QFETCH(QString, sql);
     QFETCH(QVariantList, values);
     QFETCH(bool, accepted);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    QVERIFY2(run(connection, sql, values) == accepted, qPrintable(m_error));
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY2(run(f.connection, sql, values) == accepted, qPrintable(m_error));
 }
 
 void TestSchema::idsAssignedAnd64Bit()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    QVERIFY(run(connection, "insert into content (Content, Port, IsStop, Tel) values ('a', 1, '启用', '1')"));
-    QVERIFY(run(connection, "insert into content (Content, Port, IsStop, Tel) values ('b', 2, '禁用', '2')"));
-    QCOMPARE(db.rows("select ID from content order by ID"), QList<QVariantList>({{1}, {2}}));
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(run(f.connection, "insert into content (Content, Port, IsStop, Tel) values ('a', 1, '启用', '1')"));
+    QVERIFY(run(f.connection, "insert into content (Content, Port, IsStop, Tel) values ('b', 2, '禁用', '2')"));
+    QCOMPARE(f.db.rows("select ID from content order by ID"), QList<QVariantList>({{1}, {2}}));
 
     // send.ID and Rece.ID go on past 32 bits; sendHis.ID takes any 64-bit value.
     const qint64 big = (qint64(1) << 40) + 5;
-    QVERIFY(db.exec("insert into send (ID, ReceMobile, SendCount) values (?, '1', 0)", {big}));
-    QVERIFY(run(connection, "insert into send (ReceMobile, SendCount) values ('2', 0)"));
-    QCOMPARE(db.scalar("select max(ID) from send").toLongLong(), big + 1);
-    QVERIFY(db.exec("insert into Rece (ID, ReceMobile) values (?, '1')", {big}));
-    QVERIFY(run(connection, "insert into Rece (ReceMobile, SendMobile, Content, SendTime) values ('2', 't', 'c', now())"));
-    QCOMPARE(db.scalar("select max(ID) from Rece").toLongLong(), big + 1);
-    QVERIFY(run(connection, "insert into sendHis (ID) values (?)", {std::numeric_limits<qint64>::max()}));
-    QCOMPARE(db.scalar("select ID from sendHis").toLongLong(), std::numeric_limits<qint64>::max());
+    QVERIFY(f.db.exec("insert into send (ID, ReceMobile, SendCount) values (?, '1', 0)", {big}));
+    QVERIFY(run(f.connection, "insert into send (ReceMobile, SendCount) values ('2', 0)"));
+    QCOMPARE(f.db.scalar("select max(ID) from send").toLongLong(), big + 1);
+    QVERIFY(f.db.exec("insert into Rece (ID, ReceMobile) values (?, '1')", {big}));
+    QVERIFY(run(f.connection, "insert into Rece (ReceMobile, SendMobile, Content, SendTime) values ('2', 't', 'c', now())"));
+    QCOMPARE(f.db.scalar("select max(ID) from Rece").toLongLong(), big + 1);
+    QVERIFY(run(f.connection, "insert into sendHis (ID) values (?)", {std::numeric_limits<qint64>::max()}));
+    QCOMPARE(f.db.scalar("select ID from sendHis").toLongLong(), std::numeric_limits<qint64>::max());
 }
 
 // The sender copies a row whole by position into sendHis and by name into sendFailed.
 void TestSchema::sentRowCopiesWhole()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    QVERIFY(db.exec("insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) "
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(f.db.exec("insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) "
                     "values ('138', '139', '内容''s', '2014-02-03 04:05:06', 0)"));
-    const QVariant id = db.scalar("select ID from send");
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
-    QVERIFY2(run(connection, "insert into SendHis select * from send where id=?", {id}), qPrintable(m_error));
-    QVERIFY2(run(connection, "insert into sendFailed (ID, ReceMobile, SendMobile, Content, SendTime, SendCount) "
+    const QVariant id = f.db.scalar("select ID from send");
+    QVERIFY2(run(f.connection, "insert into SendHis select * from send where id=?", {id}), qPrintable(m_error));
+    QVERIFY2(run(f.connection, "insert into sendFailed (ID, ReceMobile, SendMobile, Content, SendTime, SendCount) "
                              "select * from send where ID=?", {id}), qPrintable(m_error));
     const auto text = [&](const QString &table) {
-        return db.rows("select ID, ReceMobile, SendMobile, Content, SendTime, SendCount from " + table);
+        return f.db.rows("select ID, ReceMobile, SendMobile, Content, SendTime, SendCount from " + table);
     };
     QCOMPARE(text("sendHis"), text("send"));
     QCOMPARE(text("sendFailed"), text("send"));
@@ -198,18 +189,16 @@ void TestSchema::sentRowCopiesWhole()
 void TestSchema::displayTextsStoredExactly()
 {
     QFETCH(TestDatabase::Engine, engine);
-    TestDatabase db(engine);
-    KELMOR_VERIFY_DATABASE(db);
-    Connection connection;
-    connection.setConnectionString(db.connectionString());
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
     const QString insert = QStringLiteral("insert into content (Content, Port, IsStop, Tel) values (?, ?, ?, ?)");
-    QVERIFY(run(connection, insert, {"on", 1, "启用", "1"}));
-    QVERIFY(run(connection, insert, {"off", 2, "禁用", "2"}));
-    QVERIFY(run(connection, insert, {"other", 3, "启用x", "3"}));
-    QVERIFY(run(connection, "insert into customer (CustomerTel, Sex) values ('1', ?)", {"男"}));
-    QVERIFY(run(connection, "insert into customer (CustomerTel, Sex) values ('2', ?)", {"女"}));
+    QVERIFY(run(f.connection, insert, {"on", 1, "启用", "1"}));
+    QVERIFY(run(f.connection, insert, {"off", 2, "禁用", "2"}));
+    QVERIFY(run(f.connection, insert, {"other", 3, "启用x", "3"}));
+    QVERIFY(run(f.connection, "insert into customer (CustomerTel, Sex) values ('1', ?)", {"男"}));
+    QVERIFY(run(f.connection, "insert into customer (CustomerTel, Sex) values ('2', ?)", {"女"}));
 
-    Query list(connection);
+    Query list(f.connection);
     list.setSql("select * from content where isstop='启用'");
     list.open();
     QCOMPARE(list.recordCount(), 1);

@@ -87,15 +87,7 @@ TestDatabase::~TestDatabase()
 
 QString TestDatabase::engineName(Engine engine)
 {
-    switch (engine) {
-    case Engine::SQLite:
-        return QStringLiteral("SQLite");
-    case Engine::MariaDB:
-        return QStringLiteral("MariaDB");
-    case Engine::ODBC:
-        return QStringLiteral("ODBC");
-    }
-    return {};
+    return ConnectionString::engineName(engine);
 }
 
 bool TestDatabase::mariaDbRequired()

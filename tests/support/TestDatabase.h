@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConnectionString.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QSqlDatabase>
@@ -17,6 +19,11 @@ struct StatementClock;
 // Fails the test with the database's own text when a raw SQL step fails:
 //   KELMOR_VERIFY_SQL(query, exec("delete from send"));
 #define KELMOR_VERIFY_SQL(query, step) QVERIFY2((query).step, qPrintable((query).lastError().text()))
+// Skips a data-driven test whose _data() found no engine to add (Qt Test then runs the
+// function once without data).
+#define KELMOR_SKIP_WITHOUT_ROWS() \
+    if (!QTest::currentDataTag()) \
+        QSKIP("no engine of this test is available")
 // Fails the test when a fixture could not be made (or MariaDB is required and missing).
 #define KELMOR_VERIFY_DATABASE(db) QVERIFY2((db).isValid(), qPrintable((db).errorText()))
 
@@ -30,7 +37,7 @@ struct StatementClock;
 class TestDatabase
 {
 public:
-    enum class Engine { SQLite, MariaDB, ODBC };
+    using Engine = ConnectionString::Engine;
 
     explicit TestDatabase(Engine engine, const QString &directory = {}, const QString &fileName = {});
     ~TestDatabase();
@@ -82,4 +89,4 @@ private:
     std::unique_ptr<EngineSupport::StatementClock> m_clock;
 };
 
-Q_DECLARE_METATYPE(TestDatabase::Engine)
+Q_DECLARE_METATYPE(ConnectionString::Engine)
