@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <atomic>
@@ -231,9 +232,14 @@ void Connection::close()
         return;
     emit beforeDisconnect();
     d->closing = true;
-    const QList<Query *> queries = d->queries;
-    for (Query *query : queries)
-        query->closeForConnection();
+    // A handler of a query's closed() may delete another query: hold them weakly.
+    QList<QPointer<Query>> queries;
+    for (Query *query : std::as_const(d->queries))
+        queries.append(query);
+    for (const QPointer<Query> &query : queries) {
+        if (query)
+            query->closeForConnection();
+    }
     if (d->inTransaction) {
         d->db.rollback();
         d->inTransaction = false;
