@@ -57,6 +57,9 @@ class TestConnection : public QObject
 private slots:
     void explicitOpenAndClose_data() { TestDatabase::addEngineRows(allEngines()); }
     void explicitOpenAndClose();
+    void trailingSemicolonAccepted_data() { TestDatabase::addEngineRows(allEngines()); }
+    void trailingSemicolonAccepted();
+    void odbcDataSourceName();
     void statementWithNoQueryOpen_data() { TestDatabase::addEngineRows(allEngines()); }
     void statementWithNoQueryOpen();
     void openQueryHoldsConnection_data() { TestDatabase::addEngineRows(); }
@@ -109,6 +112,45 @@ void TestConnection::explicitOpenAndClose()
     QVERIFY(!f.connection.isConnected());
     f.connection.close();
     QCOMPARE(log.events.size(), 4);
+}
+
+// Qt 6.4's ODBC driver refuses a string ending in ";"; ADO strings often end so.
+void TestConnection::trailingSemicolonAccepted()
+{
+    QFETCH(TestDatabase::Engine, engine);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    f.connection.setConnectionString(f.db.connectionString() + QStringLiteral(" ; "));
+    Query list(f.connection);
+    list.setSql("select * from content");
+    list.open();
+    QVERIFY(list.isOpen());
+}
+
+// A data source name of the driver manager's ini file, handed on as the user wrote it.
+void TestConnection::odbcDataSourceName()
+{
+    if (!TestDatabase::isAvailable(TestDatabase::Engine::ODBC) && !TestDatabase::mariaDbRequired())
+        QSKIP("no ODBC driver for the MariaDB test server");
+    DatabaseFixture f(TestDatabase::Engine::ODBC);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QTemporaryDir directory;
+    QFile ini(directory.filePath("odbc.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[kelmor-test]\nDriver=%1\nServer=%2\nPort=%3\nDatabase=%4\n")
+                  .arg(qEnvironmentVariable("KELMOR_TEST_ODBC_DRIVER"), qEnvironmentVariable("KELMOR_TEST_MARIADB_HOST"),
+                       qEnvironmentVariable("KELMOR_TEST_MARIADB_PORT"), f.db.databaseName())
+                  .toUtf8());
+    ini.close();
+    qputenv("ODBCINI", QFile::encodeName(ini.fileName()));
+    f.connection.setConnectionString(QStringLiteral("Provider=MSDASQL;UID=%1;PWD={%2};DSN=kelmor-test")
+                                         .arg(qEnvironmentVariable("KELMOR_TEST_MARIADB_USER"),
+                                              qEnvironmentVariable("KELMOR_TEST_MARIADB_PASSWORD")));
+    Query list(f.connection);
+    list.setSql("select * from content");
+    list.open();
+    qunsetenv("ODBCINI");
+    QVERIFY(list.isOpen());
 }
 
 void TestConnection::statementWithNoQueryOpen()
