@@ -47,8 +47,8 @@ public:
     int execSql();    // runs a statement without rows; returns the rows affected (-1 unknown)
     bool isOpen() const;
 
-    // Cursor moves throw DatabaseError on a closed query. As with a dataset of the
-    // original toolkit, first(), next(), prior() and last() emit afterScroll every time,
+    // Cursor moves throw DatabaseError on a closed query. As in any dataset, first(),
+    // next(), prior() and last() emit afterScroll every time,
     // also when they find no further row (next() on the last row sets eof() and stays) and
     // on an empty result (no current row: fields read NULL). moveTo() emits only when it
     // changes the row.
