@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <atomic>
@@ -180,49 +181,61 @@ void Connection::prepareDatabase(const ConnectionString &settings)
             throw DatabaseError(QStringLiteral("The Qt SQL driver %1 is not installed.").arg(driver));
     }
     switch (settings.engine()) {
-    case ConnectionString::Engine::SQLite: {
-        QString file = settings.dataSource();
-        if (file != QLatin1String(":memory:")) {
-            file = QDir(baseDirectory()).absoluteFilePath(file);
-            // SQLite would create a missing file; a missing database is an error here.
-            if (!QFileInfo(file).isFile())
-                throw DatabaseError(QStringLiteral("The SQLite database file \"%1\" does not exist.")
-                                        .arg(QDir::toNativeSeparators(file)));
-        }
-        d->db.setDatabaseName(file);
-        d->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(d->statementTimeout * 1000));
+    case ConnectionString::Engine::SQLite:
+        prepareSqlite(settings);
+        break;
+    case ConnectionString::Engine::MariaDB:
+        prepareMariaDb(settings);
+        break;
+    case ConnectionString::Engine::ODBC:
+        prepareOdbc(settings);
         break;
     }
-    case ConnectionString::Engine::MariaDB: {
-        d->db.setHostName(settings.server().isEmpty() ? QStringLiteral("localhost") : settings.server());
-        d->db.setPort(settings.port() > 0 ? settings.port() : -1);
-        d->db.setDatabaseName(settings.database());
-        d->db.setUserName(settings.userName());
-        d->db.setPassword(settings.password());
-        // The client's read time-out only backs up the server's cleaner max_statement_time.
-        QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(d->connectTimeout),
-                            QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(d->statementTimeout + 5),
-                            QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(d->statementTimeout + 5)};
-        if (!settings.socket().isEmpty())
-            options.append(QStringLiteral("UNIX_SOCKET=") + settings.socket());
-        d->db.setConnectOptions(options.join(u';'));
-        break;
+}
+
+void Connection::prepareSqlite(const ConnectionString &settings)
+{
+    QString file = settings.dataSource();
+    if (file != QLatin1String(":memory:")) {
+        file = QDir(baseDirectory()).absoluteFilePath(file);
+        // SQLite would create a missing file; a missing database is an error here.
+        if (!QFileInfo(file).isFile())
+            throw DatabaseError(QStringLiteral("The SQLite database file \"%1\" does not exist.")
+                                    .arg(QDir::toNativeSeparators(file)));
     }
-    case ConnectionString::Engine::ODBC: {
-        QString odbc = settings.odbcString();
-        // MariaDB's driver ignores the login time-out attribute and reads its own key.
-        const QString driverName = settings.value(QStringLiteral("driver"));
-        if ((driverName.contains(QLatin1String("mariadb"), Qt::CaseInsensitive)
-             || driverName.contains(QLatin1String("mysql"), Qt::CaseInsensitive))
-            && !settings.contains(QStringLiteral("conn_timeout")))
-            odbc += QStringLiteral(";CONN_TIMEOUT=%1").arg(d->connectTimeout);
-        d->db.setDatabaseName(qtOdbcName(odbc));
-        d->db.setUserName(QString());
-        d->db.setPassword(QString());
-        d->db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(d->connectTimeout));
-        break;
-    }
-    }
+    d->db.setDatabaseName(file);
+    d->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(d->statementTimeout * 1000));
+}
+
+void Connection::prepareMariaDb(const ConnectionString &settings)
+{
+    d->db.setHostName(settings.server().isEmpty() ? QStringLiteral("localhost") : settings.server());
+    d->db.setPort(settings.port() > 0 ? settings.port() : -1);
+    d->db.setDatabaseName(settings.database());
+    d->db.setUserName(settings.userName());
+    d->db.setPassword(settings.password());
+    // The client's read time-out only backs up the server's cleaner max_statement_time.
+    QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(d->connectTimeout),
+                        QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(d->statementTimeout + 5),
+                        QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(d->statementTimeout + 5)};
+    if (!settings.socket().isEmpty())
+        options.append(QStringLiteral("UNIX_SOCKET=") + settings.socket());
+    d->db.setConnectOptions(options.join(u';'));
+}
+
+void Connection::prepareOdbc(const ConnectionString &settings)
+{
+    QString odbc = settings.odbcString();
+    // MariaDB's driver ignores the login time-out attribute and reads its own key.
+    const QString driverName = settings.value(QStringLiteral("driver"));
+    if ((driverName.contains(QLatin1String("mariadb"), Qt::CaseInsensitive)
+         || driverName.contains(QLatin1String("mysql"), Qt::CaseInsensitive))
+        && !settings.contains(QStringLiteral("conn_timeout")))
+        odbc += QStringLiteral(";CONN_TIMEOUT=%1").arg(d->connectTimeout);
+    d->db.setDatabaseName(qtOdbcName(odbc));
+    d->db.setUserName(QString());
+    d->db.setPassword(QString());
+    d->db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(d->connectTimeout));
 }
 
 void Connection::close()
@@ -231,9 +244,14 @@ void Connection::close()
         return;
     emit beforeDisconnect();
     d->closing = true;
-    const QList<Query *> queries = d->queries;
-    for (Query *query : queries)
-        query->closeForConnection();
+    // A handler of a query's closed() may delete another query: hold them weakly.
+    QList<QPointer<Query>> queries;
+    for (Query *query : std::as_const(d->queries))
+        queries.append(query);
+    for (const QPointer<Query> &query : queries) {
+        if (query)
+            query->closeForConnection();
+    }
     if (d->inTransaction) {
         d->db.rollback();
         d->inTransaction = false;

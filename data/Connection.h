@@ -78,6 +78,9 @@ private:
     bool hasOpenQuery() const;
     void connectDatabase();
     void prepareDatabase(const ConnectionString &settings);
+    void prepareSqlite(const ConnectionString &settings);
+    void prepareMariaDb(const ConnectionString &settings);
+    void prepareOdbc(const ConnectionString &settings);
     ConnectionString::Engine currentEngine() const;
     QString errorText(const QString &text) const;   // without any password
     void armStatementClock();

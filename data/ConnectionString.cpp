@@ -93,6 +93,27 @@ QString readQuoted(const QString &text, qsizetype &pos, const QString &key)
                             .arg(key, close));
 }
 
+// Reads the value starting at text[pos], quoted or not, and leaves pos after its ";".
+QString readValue(const QString &text, qsizetype &pos, const QString &key)
+{
+    while (pos < text.size() && text.at(pos).isSpace())
+        ++pos;
+    if (pos < text.size() && (text.at(pos) == u'"' || text.at(pos) == u'\'' || text.at(pos) == u'{')) {
+        const QString value = readQuoted(text, pos, key);
+        while (pos < text.size() && text.at(pos).isSpace())
+            ++pos;
+        if (pos < text.size() && text.at(pos) != u';')
+            throw DatabaseError(QStringLiteral("Unexpected text after the quoted value of \"%1\" "
+                                               "in the connection string.").arg(key));
+        ++pos;
+        return value;
+    }
+    const qsizetype stop = text.indexOf(u';', pos);
+    const QString value = text.mid(pos, (stop < 0 ? text.size() : stop) - pos).trimmed();
+    pos = stop < 0 ? text.size() : stop + 1;
+    return value;
+}
+
 QString odbcQuoted(const QString &value)
 {
     const bool plain = !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}')
@@ -139,23 +160,7 @@ void ConnectionString::parseEntries(const QString &text)
         if (key.isEmpty())
             throw DatabaseError(QStringLiteral("Entry %1 of the connection string has no key.").arg(number));
         pos = equals + 1;
-        while (pos < text.size() && text.at(pos).isSpace())
-            ++pos;
-        QString value;
-        if (pos < text.size() && (text.at(pos) == u'"' || text.at(pos) == u'\'' || text.at(pos) == u'{')) {
-            value = readQuoted(text, pos, key);
-            while (pos < text.size() && text.at(pos).isSpace())
-                ++pos;
-            if (pos < text.size() && text.at(pos) != u';')
-                throw DatabaseError(QStringLiteral("Unexpected text after the quoted value of \"%1\" "
-                                                   "in the connection string.").arg(key));
-            ++pos;
-        } else {
-            const qsizetype stop = text.indexOf(u';', pos);
-            value = text.mid(pos, (stop < 0 ? text.size() : stop) - pos).trimmed();
-            pos = stop < 0 ? text.size() : stop + 1;
-        }
-        m_entries.append({key, value});
+        m_entries.append({key, readValue(text, pos, key)});
     }
 }
 
@@ -177,24 +182,28 @@ void ConnectionString::checkKeys() const
             throw DatabaseError(QStringLiteral("The connection string key \"%1\" is not known for provider %2.")
                                     .arg(entry.key, engineName(m_engine)));
     }
+    checkRequiredKeys();
+}
+
+void ConnectionString::checkRequiredKeys() const
+{
+    const auto require = [](bool given, const char *what) {
+        if (!given)
+            throw DatabaseError(QStringLiteral("The connection string lacks %1.").arg(QLatin1String(what)));
+    };
     switch (m_engine) {
     case Engine::SQLite:
-        if (dataSource().isEmpty())
-            throw DatabaseError(QStringLiteral("The connection string lacks \"Data Source\" (the SQLite database file)."));
+        require(!dataSource().isEmpty(), "\"Data Source\" (the SQLite database file)");
         break;
     case Engine::MariaDB:
-        if (server().isEmpty() && socket().isEmpty())
-            throw DatabaseError(QStringLiteral("The connection string lacks \"Server\" (or \"Socket\")."));
-        if (database().isEmpty())
-            throw DatabaseError(QStringLiteral("The connection string lacks \"Database\" (or \"Initial Catalog\")."));
+        require(!server().isEmpty() || !socket().isEmpty(), "\"Server\" (or \"Socket\")");
+        require(!database().isEmpty(), "\"Database\" (or \"Initial Catalog\")");
         if (contains(QStringLiteral("port")) && port() == 0)
             throw DatabaseError(QStringLiteral("The connection string's Port \"%1\" is no port number.")
                                     .arg(value(QStringLiteral("port"))));
         break;
     case Engine::ODBC:
-        if (odbcString().isEmpty())
-            throw DatabaseError(QStringLiteral("The connection string holds nothing for the ODBC driver manager "
-                                               "(give Driver or DSN and its keys)."));
+        require(!odbcString().isEmpty(), "anything for the ODBC driver manager (give Driver or DSN and its keys)");
         break;
     }
 }

@@ -54,6 +54,7 @@ public:
 private:
     void parseEntries(const QString &text);
     void checkKeys() const;
+    void checkRequiredKeys() const;
     static bool isSecretKey(const QString &key);
     const Entry *find(const QString &key) const;
     QString firstOf(std::initializer_list<const char *> keys) const;

@@ -24,9 +24,14 @@ QString sqlErrorText(const QSqlError &error)
     return error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
 }
 
-// SQLite keeps date-times as text; bind them in the form now() writes, so that they compare.
-QVariant forSqlite(const QVariant &value)
+// A text is a text, also when empty: Qt SQL would bind a null QString as NULL.
+QVariant forBinding(const QVariant &value, Engine engine)
 {
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    if (engine != Engine::SQLite)
+        return value;
+    // SQLite keeps date-times as text; bind them in the form now() writes, so that they compare.
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
@@ -145,7 +150,7 @@ void Query::open()
         describeColumns();
         checkDeclaredFields();
         d->open = true;
-        fetchUpTo(1);
+        fetchRow();   // before opened(): a model resets to the rows there are then
     } catch (const DatabaseError &) {
         closeQuietly();
         c.queryFinished();
@@ -266,7 +271,7 @@ void Query::bindParameters()
     }
     for (qsizetype i = 0; i < d->parameters.size(); ++i) {
         const QVariant &value = d->parameters.at(i);
-        d->statement->bindValue(int(i), engine == Engine::SQLite ? forSqlite(value) : value);
+        d->statement->bindValue(int(i), forBinding(value, engine));
     }
 }
 

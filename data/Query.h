@@ -32,7 +32,8 @@ public:
 
     void setSql(const QString &sql);   // also clears the parameters; closes an open query
     QString sql() const;
-    // Binds the next "?". An invalid QVariant is NULL. Texts arrive unchanged.
+    // Binds the next "?". An invalid QVariant is NULL; a text, even an empty or null
+    // QString, is a text. Texts arrive unchanged.
     void addParameter(const QVariant &value);
     void clearParameters();
 
@@ -46,8 +47,8 @@ public:
     int execSql();    // runs a statement without rows; returns the rows affected (-1 unknown)
     bool isOpen() const;
 
-    // Cursor moves throw DatabaseError on a closed query. As with a dataset of the
-    // original toolkit, first(), next(), prior() and last() emit afterScroll every time,
+    // Cursor moves throw DatabaseError on a closed query. As in any dataset, first(),
+    // next(), prior() and last() emit afterScroll every time,
     // also when they find no further row (next() on the last row sets eof() and stays) and
     // on an empty result (no current row: fields read NULL). moveTo() emits only when it
     // changes the row.

@@ -36,8 +36,8 @@ void QueryTableModel::reset()
     m_rows = m_query.isOpen() ? m_query.fetchedRowCount() : 0;
     endResetModel();
     // The first screen: a view fetches the rest as it scrolls.
-    if (m_query.isOpen() && m_rows < FetchBatch && canFetchMore({}))
-        fetchMore({});
+    if (m_rows < FetchBatch && canFetchMore({}))
+        fetch(FetchBatch - m_rows);
     followCursor();
 }
 
@@ -100,10 +100,14 @@ bool QueryTableModel::canFetchMore(const QModelIndex &parent) const
 
 void QueryTableModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid())
-        return;
+    if (!parent.isValid())
+        fetch(FetchBatch);
+}
+
+void QueryTableModel::fetch(int rows)
+{
     try {
-        m_query.fetchMore(FetchBatch);
+        m_query.fetchMore(rows);
     } catch (const DatabaseError &error) {
         emit failed(error.text());
     }
@@ -130,7 +134,7 @@ void QueryTableModel::bindSelection(QItemSelectionModel *selection)
 
 void QueryTableModel::followCursor()
 {
-    if (!m_selection || m_syncing || m_selection->model() != this)
+    if (!m_selection || m_syncing || m_selection->model() != this || m_columns.isEmpty())
         return;
     const QScopedValueRollback<bool> syncing(m_syncing, true);
     const int row = m_query.isOpen() ? m_query.currentRow() : -1;

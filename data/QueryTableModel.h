@@ -13,9 +13,18 @@ class QTableView;
 // A date-time shows in displayFormat (default "yyyy-MM-dd HH:mm:ss").
 struct GridColumn
 {
+    GridColumn(QString field, QString columnTitle, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter,
+               QString format = {})
+        : fieldName(std::move(field))
+        , title(std::move(columnTitle))
+        , titleAlignment(alignment)
+        , displayFormat(std::move(format))
+    {
+    }
+
     QString fieldName;
     QString title;
-    Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment titleAlignment;
     QString displayFormat;
 };
 
@@ -53,6 +62,7 @@ signals:
 
 private:
     void reset();
+    void fetch(int rows);
     void rowsArrived(int first, int last);
     void followCursor();
     void followSelection(const QModelIndex &current);

@@ -36,12 +36,17 @@ kelmor_mariadb_start() {
         --innodb-flush-log-at-trx-commit=2 --skip-log-bin >/dev/null 2>&1 &
     kelmor_mariadb_pid=$!
 
-    local i
+    local i ready=""
     for i in $(seq 1 60); do
-        if mariadb --no-defaults --socket="$sock" -uroot -e 'select 1' >/dev/null 2>&1; then break; fi
+        if mariadb --no-defaults --socket="$sock" -uroot -e 'select 1' >/dev/null 2>&1; then ready=1; break; fi
         if ! kill -0 "$kelmor_mariadb_pid" 2>/dev/null; then cat "$dir/error.log"; return 1; fi
         sleep 0.5
     done
+    if [ -z "$ready" ]; then
+        echo "MariaDB test server did not answer within 30 s" >&2
+        cat "$dir/error.log" >&2
+        return 1
+    fi
 
     local password; password="t$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
     mariadb --no-defaults --socket="$sock" -uroot <<SQL || return 1

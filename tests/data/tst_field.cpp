@@ -1,0 +1,92 @@
+#include "DatabaseError.h"
+#include "Field.h"
+
+#include <QTest>
+
+// How a value of the current row reads in each form; "!" marks a read that must throw.
+class TestField : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reads_data();
+    void reads();
+    void dateTimes_data();
+    void dateTimes();
+};
+
+void TestField::reads_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("asString");
+    QTest::addColumn<QString>("asInteger");
+    QTest::addColumn<QString>("asFloat");
+
+    QTest::newRow("null") << QVariant() << "" << "0" << "0";
+    QTest::newRow("empty text") << QVariant(QString()) << "" << "0" << "0";
+    QTest::newRow("int") << QVariant(42) << "42" << "42" << "42";
+    QTest::newRow("qlonglong") << QVariant(qlonglong(-7)) << "-7" << "-7" << "-7";
+    QTest::newRow("too big for int") << QVariant(qlonglong(1) << 40) << "1099511627776" << "!" << "1099511627776";
+    QTest::newRow("integral double") << QVariant(999.0) << "999" << "999" << "999";
+    QTest::newRow("fraction") << QVariant(9.99) << "9.99" << "!" << "9.99";
+    QTest::newRow("digits text") << QVariant(QStringLiteral(" 10 ")) << " 10 " << "10" << "10";
+    QTest::newRow("decimal text") << QVariant(QStringLiteral("1.5")) << "1.5" << "!" << "1.5";
+    QTest::newRow("word") << QVariant(QStringLiteral("abc")) << "abc" << "!" << "!";
+    QTest::newRow("ushort") << QVariant::fromValue(ushort(65535)) << "65535" << "65535" << "65535";
+    QTest::newRow("bytes") << QVariant(QByteArray("12")) << "12" << "12" << "12";
+    QTest::newRow("date-time") << QVariant(QDateTime(QDate(2014, 2, 3), QTime(4, 5, 6))) << "2014-02-03 04:05:06"
+                               << "!" << "!";
+}
+
+void TestField::reads()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, asString);
+    QFETCH(QString, asInteger);
+    QFETCH(QString, asFloat);
+    const Field field(QStringLiteral("lb"), value);
+    QCOMPARE(field.asString(), asString);
+    if (asInteger == u"!") {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, field.asInteger());
+    } else {
+        QCOMPARE(field.asInteger(), asInteger.toInt());
+    }
+    if (asFloat == u"!") {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, field.asFloat());
+    } else {
+        QCOMPARE(field.asFloat(), asFloat.toDouble());
+    }
+}
+
+void TestField::dateTimes_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QDateTime>("expected");   // invalid with "throws" for a refusal
+    QTest::addColumn<bool>("throws");
+
+    const QDateTime t(QDate(2014, 2, 3), QTime(4, 5, 6));
+    QTest::newRow("null") << QVariant() << QDateTime() << false;
+    QTest::newRow("QDateTime") << QVariant(t) << t << false;
+    QTest::newRow("QDate") << QVariant(QDate(2014, 2, 3)) << QDate(2014, 2, 3).startOfDay() << false;
+    QTest::newRow("now() text") << QVariant(QStringLiteral("2014-02-03 04:05:06")) << t << false;
+    QTest::newRow("date text") << QVariant(QStringLiteral("2014-02-03")) << QDate(2014, 2, 3).startOfDay() << false;
+    QTest::newRow("ISO text") << QVariant(QStringLiteral("2014-02-03T04:05:06")) << t << false;
+    QTest::newRow("no date") << QVariant(QStringLiteral("tomorrow")) << QDateTime() << true;
+    QTest::newRow("number") << QVariant(5) << QDateTime() << true;
+}
+
+void TestField::dateTimes()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QDateTime, expected);
+    QFETCH(bool, throws);
+    const Field field(QStringLiteral("birth"), value);
+    if (throws) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, field.asDateTime());
+    } else {
+        QCOMPARE(field.asDateTime(), expected);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestField)
+#include "tst_field.moc"
