@@ -24,8 +24,9 @@ kelmor_mariadb_start() {
     local port; port=$(kelmor_free_port)
     local user; user=$(id -un)
 
+    # --force: the data directory needs no working name lookup for this host.
     mariadb-install-db --no-defaults --datadir="$dir/data" --user="$user" \
-        --auth-root-authentication-method=socket --skip-test-db \
+        --auth-root-authentication-method=socket --skip-test-db --force \
         --lower-case-table-names=1 >"$dir/install.log" 2>&1 \
         || { cat "$dir/install.log"; return 1; }
 
@@ -33,7 +34,7 @@ kelmor_mariadb_start() {
         --socket="$sock" --port="$port" --bind-address=127.0.0.1 \
         --lower-case-table-names=1 --pid-file="$dir/mariadbd.pid" \
         --log-error="$dir/error.log" --innodb-buffer-pool-size=64M \
-        --innodb-flush-log-at-trx-commit=2 --skip-log-bin >/dev/null 2>&1 &
+        --innodb-flush-log-at-trx-commit=2 --skip-log-bin --skip-name-resolve >/dev/null 2>&1 &
     kelmor_mariadb_pid=$!
 
     local i ready=""
