@@ -26,7 +26,7 @@ void switchOn(QTimer *timer)
 
 // Runs `statements` in one transaction: all of them or none.
 template <typename Statements>
-void inTransaction(Connection &connection, Statements &&statements)
+void allOrNothing(Connection &connection, Statements &&statements)
 {
     connection.beginTransaction();
     try {
@@ -174,7 +174,6 @@ void TfrmMain::Timer1Timer()
         const QString content = qryTemp->field(QStringLiteral("Content")).asString();
         const QVariant id = qryTemp->field(QStringLiteral("ID")).asLargeInt();
         const bool sent = m_modems.Sms_Send(number, content) == 1;
-        qryTemp2->close();
         if (sent) {
             ++SentCount;
             AddLog(number + QStringLiteral("发送成功"));
@@ -192,7 +191,7 @@ void TfrmMain::Timer1Timer()
 // so a row is never left queued after it was filed.
 void TfrmMain::fileTriedRow(const QVariant &id, bool sent)
 {
-    inTransaction(*ADOConn, [&] {
+    allOrNothing(*ADOConn, [&] {
         runStatement(qryTemp2, sent ? GatewayStatements::copyToSent() : GatewayStatements::copyToFailed(), {id});
         runStatement(qryTemp2, GatewayStatements::deleteQueued(), {id});
     });

@@ -20,13 +20,11 @@ private:
     void startWith(const QStringList &settings)
     {
         QFETCH_GLOBAL(Engine, engine);
-        KELMOR_PREPARE(*m_h, engine, settings);
+        QVERIFY2(m_h->startClean(engine, settings), qPrintable(m_h->errorText()));
         QVERIFY2(m_h->external->exec(QStringLiteral("create table SfData (xm varchar(20), dh varchar(20), "
                                                     "kh varchar(30), je double, lb int, rq varchar(20), "
                                                     "sj bigint, js int)")),
                  qPrintable(m_h->external->lastErrorText()));
-        QVERIFY(m_h->start());
-        m_h->fixture.dialogs.clear();
     }
 
     void addRecord(const QVariant &xm, const QVariant &dh, const QVariant &kh, const QVariant &je,

@@ -15,10 +15,7 @@ private:
     void start()
     {
         QFETCH_GLOBAL(Engine, engine);
-        KELMOR_PREPARE(*m_h, engine);
-        QVERIFY(m_h->start());
-        m_h->fixture.dialogs.clear();
-        m_h->modems.clearLog();
+        QVERIFY2(m_h->startClean(engine), qPrintable(m_h->errorText()));
     }
 
     // One pass over `text`, handed over with result 1.

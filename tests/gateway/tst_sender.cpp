@@ -15,9 +15,7 @@ private:
     void startWith(const QStringList &settings)
     {
         QFETCH_GLOBAL(Engine, engine);
-        KELMOR_PREPARE(*m_h, engine, settings);
-        QVERIFY(m_h->start());
-        m_h->fixture.dialogs.clear();
+        QVERIFY2(m_h->startClean(engine, settings), qPrintable(m_h->errorText()));
     }
 
     void pass() { m_h->fixture.fire(QStringLiteral("Timer1")); }

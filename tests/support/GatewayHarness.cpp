@@ -25,6 +25,19 @@ bool GatewayHarness::start()
     return fixture.click(QStringLiteral("ToolButton1"));
 }
 
+bool GatewayHarness::startClean(Engine engine, const QStringList &extraSettings)
+{
+    if (!prepare(engine, extraSettings))
+        return false;
+    if (!start()) {
+        m_error = QStringLiteral("Start could not be pressed");
+        return false;
+    }
+    fixture.dialogs.clear();
+    modems.clearLog();
+    return true;
+}
+
 bool GatewayHarness::addChannel(int port, const QString &state, const QString &content, const QString &tel)
 {
     if (db->exec(QStringLiteral("insert into content (Content, Port, IsStop, Tel) values (?, ?, ?, ?)"),

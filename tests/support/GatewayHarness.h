@@ -22,6 +22,9 @@ public:
     TfrmMain &show() { return fixture.show(modems); }
     // Shows the window and presses Start.
     bool start();
+    // prepare() and start(), then forgets the boxes and modem calls that Start made, so a
+    // test sees only what its own steps do.
+    bool startClean(Engine engine, const QStringList &extraSettings = {});
 
     bool addChannel(int port, const QString &state, const QString &content = QStringLiteral("text"),
                     const QString &tel = QStringLiteral("10086"));
