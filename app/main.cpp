@@ -1,7 +1,8 @@
 #include "AppInfo.h"
 #include "Dialogs.h"
+#include "Gateway.h"
+#include "MainWindow.h"
 #include "SmsModemLibrary.h"
-#include "TfrmMain.h"
 
 #include <QApplication>
 
@@ -13,8 +14,8 @@ int main(int argc, char *argv[])
 
     QtDialogs dialogs;
     SmsModemLibrary modems;
-    // The one main window: it owns the connections, the timers and the log.
-    TfrmMain frmMain(dialogs, modems, QCoreApplication::applicationDirPath());
-    frmMain.show();
+    Gateway gateway(modems, QCoreApplication::applicationDirPath());
+    MainWindow window(gateway, dialogs);
+    window.show();
     return QApplication::exec();
 }

@@ -2,11 +2,15 @@
 //  - single-statement inserts per second through Query, with the connection held open by
 //    an open list as the windows hold it, and through a raw prepared QSqlQuery;
 //  - one open-and-close of the connection, which a statement run with no query open pays;
+//  - the sender's filing of a tried row (a copy into sendHis and the removal from send in
+//    one transaction) through QueueFiling, beside raw QSqlQuery statements prepared once;
 //  - the first screen of a grid over a million-row SQLite table.
 // MariaDB runs when KELMOR_TEST_MARIADB_* name a server (scripts/bench starts one).
 
 #include "Connection.h"
+#include "GatewayStatements.h"
 #include "Query.h"
+#include "QueueFiling.h"
 #include "QueryTableModel.h"
 #include "TestDatabase.h"
 
@@ -30,6 +34,7 @@ struct Options
     int openCloses = 200;
     int gridRows = 1000000;
     double limit = 20.0;
+    double filingLimit = 10.0;
 };
 
 double median(QList<double> values)
@@ -92,6 +97,88 @@ double openCloseMs(Connection &connection, int count)
         connection.close();
     }
     return double(timer.nsecsElapsed()) / 1e6 / count;
+}
+
+// Queues `count` rows with IDs from 1 (not timed).
+void seedQueue(TestDatabase &db, int count)
+{
+    QSqlDatabase raw = db.raw();
+    QSqlQuery clear(raw);
+    if (!clear.exec(QStringLiteral("delete from send")) || !clear.exec(QStringLiteral("delete from sendHis")))
+        qFatal("clear: %s", qPrintable(clear.lastError().text()));
+    raw.transaction();
+    QSqlQuery insert(raw);
+    insert.prepare(QStringLiteral("insert into send (ID, ReceMobile, SendMobile, Content, SendTime, SendCount) "
+                                  "values (?, ?, '10086', ?, '2014-02-03 04:05:06', 0)"));
+    for (int i = 1; i <= count; ++i) {
+        const QVariantList values = rowValues(i);
+        insert.bindValue(0, i);
+        insert.bindValue(1, values.at(0));
+        insert.bindValue(2, values.at(2));
+        if (!insert.exec())
+            qFatal("seed: %s", qPrintable(insert.lastError().text()));
+    }
+    raw.commit();
+}
+
+// Rows filed per second through raw statements prepared once.
+double rawFiling(QSqlDatabase db, int count)
+{
+    QSqlQuery copy(db);
+    QSqlQuery remove(db);
+    if (!copy.prepare(GatewayStatements::copyToSent()) || !remove.prepare(GatewayStatements::deleteQueued()))
+        qFatal("raw prepare: %s", qPrintable(db.lastError().text()));
+    QElapsedTimer timer;
+    timer.start();
+    for (int id = 1; id <= count; ++id) {
+        db.transaction();
+        copy.bindValue(0, id);
+        remove.bindValue(0, id);
+        if (!copy.exec() || !remove.exec() || !db.commit())
+            qFatal("raw filing: %s", qPrintable(db.lastError().text()));
+    }
+    return count * 1000.0 / qMax<qint64>(1, timer.elapsed());
+}
+
+// Rows filed per second as a sender pass files them (its batch holds the connection open).
+double layerFiling(Connection &connection, int count)
+{
+    QueueFiling filing(connection);
+    QElapsedTimer timer;
+    timer.start();
+    for (int id = 1; id <= count; ++id)
+        filing.file(qint64(id), true);
+    return count * 1000.0 / qMax<qint64>(1, timer.elapsed());
+}
+
+bool benchFiling(TestDatabase::Engine engine, const Options &options)
+{
+    TestDatabase db(engine);
+    if (!db.isValid())
+        return true;
+    Connection connection;
+    connection.setConnectionString(db.connectionString());
+    // Both roads file on this one connection, with its settings, held open as the sender's
+    // batch holds it through a pass.
+    Query batch(connection);
+    batch.setSql(QStringLiteral("select * from content"));
+    batch.open();
+    QList<double> raw, layer;
+    for (int round = 0; round <= options.rounds; ++round) {   // round 0 warms both roads up
+        seedQueue(db, options.inserts);
+        const double rawRate = rawFiling(connection.database(), options.inserts);
+        seedQueue(db, options.inserts);
+        const double layerRate = layerFiling(connection, options.inserts);
+        if (round > 0) {
+            raw.append(rawRate);
+            layer.append(layerRate);
+        }
+    }
+    const double ratio = median(raw) / median(layer);
+    const bool ok = (ratio - 1.0) * 100.0 <= options.filingLimit;
+    std::printf("%-8s %12.0f %12.0f %9.2fx  %-4s\n", qPrintable(TestDatabase::engineName(engine)), median(raw),
+                median(layer), ratio, ok ? "ok" : "OVER");
+    return ok;
 }
 
 bool benchEngine(TestDatabase::Engine engine, const Options &options)
@@ -182,6 +269,11 @@ int main(int argc, char *argv[])
     bool ok = true;
     for (TestDatabase::Engine engine : {TestDatabase::Engine::SQLite, TestDatabase::Engine::MariaDB})
         ok = benchEngine(engine, options) && ok;
+    std::printf("\nRows filed per second by the sender (copy and delete in one transaction), limit %.2fx\n",
+                1.0 + options.filingLimit / 100.0);
+    std::printf("%-8s %12s %12s %10s\n", "engine", "raw QSqlQuery", "QueueFiling", "raw/layer");
+    for (TestDatabase::Engine engine : {TestDatabase::Engine::SQLite, TestDatabase::Engine::MariaDB})
+        ok = benchFiling(engine, options) && ok;
     if (options.gridRows > 0)
         benchGrid(options.gridRows);
     return ok ? 0 : 1;

@@ -58,11 +58,6 @@ QString qtOdbcName(const QString &odbc)
     throw DatabaseError(QStringLiteral("The ODBC part of the connection string needs \"Driver\", \"DSN\" or \"FileDSN\"."));
 }
 
-QString sqlErrorText(const QSqlError &error)
-{
-    return error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
-}
-
 } // namespace
 
 struct Connection::Private
@@ -302,13 +297,9 @@ bool Connection::inTransaction() const
     return d->inTransaction;
 }
 
-QString Connection::engine() const
+ConnectionString::Engine Connection::engine() const
 {
-    try {
-        return ConnectionString::engineName(ConnectionString::parse(d->connectionString).engine());
-    } catch (const DatabaseError &) {
-        return {};
-    }
+    return d->connected ? d->engine : ConnectionString::parse(d->connectionString).engine();
 }
 
 QSqlDatabase Connection::database() const

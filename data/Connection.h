@@ -58,9 +58,8 @@ public:
     void rollback();
     bool inTransaction() const;
 
-    // Which engine the connection string names: "SQLite", "MariaDB" or "ODBC"; empty when
-    // the string does not parse.
-    QString engine() const;
+    // The engine the connection string names; throws DatabaseError when it does not parse.
+    ConnectionString::Engine engine() const;
     // The Qt connection underneath, for raw access (benchmarks, tests); valid while open.
     QSqlDatabase database() const;
 

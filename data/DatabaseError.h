@@ -3,6 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
+class QSqlError;
+
 // The data layer's one failure: carries the database's (or the layer's) own text.
 // Handlers let it travel to the guard, which shows it in the default error box.
 class DatabaseError : public std::runtime_error
@@ -14,3 +16,6 @@ public:
 private:
     QString m_text;
 };
+
+// The database's own text of a Qt SQL error, or the driver's when the database gave none.
+QString sqlErrorText(const QSqlError &error);

@@ -2,22 +2,21 @@
 
 namespace Dialect {
 
-QString senderBatchStatement(int databaseType, int rowLimit)
+DatabaseType fromSetting(qint32 value)
 {
-    const QString digits = QString::number(rowLimit);
-    switch (databaseType) {
+    switch (value) {
     case 1:
-        return QStringLiteral("select top ") + digits + QStringLiteral(" * from send where SendCount=0");
+        return DatabaseType::TopClause;
     case 2:
-        return QStringLiteral("select * from send where SendCount=0 limit ") + digits;
+        return DatabaseType::LimitClause;
     default:
-        return {};
+        return DatabaseType::Other;
     }
 }
 
-QString currentTimeFunction(int databaseType)
+QString currentTimeFunction(DatabaseType type)
 {
-    return databaseType == 2 ? QStringLiteral("now()") : QStringLiteral("getdate()");
+    return type == DatabaseType::LimitClause ? QStringLiteral("now()") : QStringLiteral("getdate()");
 }
 
 } // namespace Dialect

@@ -2,17 +2,19 @@
 
 #include <QString>
 
-// The two SQL dialects that the setting DatabaseType selects: 1 writes the row limit as
-// "select top N" (the default), 2 as a closing "limit N".
+// The SQL dialect of the main database, from the setting DatabaseType: 1 writes a row
+// limit as "select top N" and the current time as getdate() (the default), 2 as a closing
+// "limit N" and now(). Any other value names no dialect: no row-limited statement exists
+// for it.
+enum class DatabaseType { TopClause, LimitClause, Other };
+
 namespace Dialect {
 
-// The sender's batch statement with the row limit written as decimal digits ("-" leading
-// a negative limit); empty for a DatabaseType other than 1 and 2, so that opening it fails.
-QString senderBatchStatement(int databaseType, int rowLimit);
+DatabaseType fromSetting(qint32 value);
 
-// The database's current date-and-time function: "getdate()" for 1, "now()" for 2.
-// Any other value gets the default dialect's "getdate()": such a setting already leaves
-// the sender without a statement, and one fixed answer keeps every insert well formed.
-QString currentTimeFunction(int databaseType);
+// The database's current date-and-time function: "getdate()" or "now()". Other gets the
+// default dialect's "getdate()": such a setting already leaves the sender without a
+// statement, and one fixed answer keeps every insert well formed.
+QString currentTimeFunction(DatabaseType type);
 
 } // namespace Dialect

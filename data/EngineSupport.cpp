@@ -1,6 +1,7 @@
 #include "EngineSupport.h"
 
 #include "DatabaseError.h"
+#include "DateTimeText.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -41,7 +42,7 @@ SQLHANDLE odbcStatement(const QSqlQuery &query)
 
 void currentLocalTime(sqlite3_context *context, int, sqlite3_value **)
 {
-    const QByteArray text = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+    const QByteArray text = QDateTime::currentDateTime().toString(DateTimeText::Format).toLatin1();
     sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
@@ -81,7 +82,7 @@ void setUpSqlite(QSqlDatabase &db, StatementClock *clock)
     // A read-only file keeps its journal mode; that is no reason to refuse it.
     pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     if (!pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
-        throw DatabaseError(pragma.lastError().databaseText());
+        throw DatabaseError(sqlErrorText(pragma.lastError()));
 }
 
 void setUpMariaDb(QSqlDatabase &db, int statementTimeoutSeconds)

@@ -1,6 +1,7 @@
 #include "Field.h"
 
 #include "DatabaseError.h"
+#include "DateTimeText.h"
 
 #include <QDate>
 #include <QMetaType>
@@ -32,12 +33,6 @@ bool isTextType(int type)
     return type == QMetaType::QString || type == QMetaType::QByteArray;
 }
 
-QString dateTimeText(const QDateTime &value)
-{
-    return value.toString(value.time().msec() == 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
-                                                   : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-}
-
 } // namespace
 
 Field::Field(QString name, QVariant value)
@@ -57,9 +52,9 @@ QString Field::asString() const
         return {};
     switch (m_value.typeId()) {
     case QMetaType::QDateTime:
-        return dateTimeText(m_value.toDateTime());
+        return DateTimeText::toText(m_value.toDateTime());
     case QMetaType::QDate:
-        return m_value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return m_value.toDate().toString(DateTimeText::DateFormat);
     case QMetaType::QByteArray:
         return QString::fromUtf8(m_value.toByteArray());
     case QMetaType::Double:
@@ -156,13 +151,5 @@ QDateTime Field::asDateTime() const
 
 QDateTime Field::parseDateTime(const QString &text)
 {
-    // The forms SQLite columns hold: now()/getdate(), "yyyy-MM-dd" dates, ISO with "T".
-    static const char *const forms[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm",
-                                        "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd"};
-    for (const char *form : forms) {
-        const QDateTime value = QDateTime::fromString(text, QLatin1String(form));
-        if (value.isValid())
-            return value;
-    }
-    return {};
+    return DateTimeText::fromText(text);
 }

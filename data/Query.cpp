@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "DateTimeText.h"
 #include "EngineSupport.h"
 
 #include <QDate>
@@ -13,16 +14,12 @@
 #include <QSqlQuery>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
 #include <optional>
 
 using Engine = ConnectionString::Engine;
 
 namespace {
-
-QString sqlErrorText(const QSqlError &error)
-{
-    return error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
-}
 
 // A text is a text, also when empty: Qt SQL would bind a null QString as NULL.
 QVariant forBinding(const QVariant &value, Engine engine)
@@ -33,16 +30,80 @@ QVariant forBinding(const QVariant &value, Engine engine)
         return value;
     // SQLite keeps date-times as text; bind them in the form now() writes, so that they compare.
     switch (value.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        return dt.toString(dt.time().msec() == 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
-                                                 : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    }
+    case QMetaType::QDateTime:
+        return DateTimeText::toText(value.toDateTime());
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return value.toDate().toString(DateTimeText::DateFormat);
     default:
         return value;
     }
+}
+
+struct NamedStatement
+{
+    QString sql;
+    QStringList names;   // in order of appearance, once per appearance
+};
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool isNamePart(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// Replaces each ":name" outside quotes and comments with "?". "::" and ":=" are no names.
+NamedStatement toPositional(const QString &sql)
+{
+    NamedStatement out;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            // A quoted text or name runs to its closing quote; a doubled quote stays inside.
+            qsizetype end = i + 1;
+            while (end < n) {
+                if (sql.at(end) == c) {
+                    if (end + 1 < n && sql.at(end + 1) == c) {
+                        end += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++end;
+            }
+            out.sql += QStringView(sql).mid(i, qMin(end + 1, n) - i);
+            i = end + 1;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            const qsizetype stop = end < 0 ? n : end;
+            out.sql += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            out.sql += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == u':' && i + 1 < n && sql.at(i + 1) == u':') {
+            out.sql += QStringLiteral("::");
+            i += 2;
+        } else if (c == u':' && i + 1 < n && isNameStart(sql.at(i + 1))) {
+            qsizetype end = i + 1;
+            while (end < n && isNamePart(sql.at(end)))
+                ++end;
+            out.names.append(sql.mid(i + 1, end - i - 1));
+            out.sql += u'?';
+            i = end;
+        } else {
+            out.sql += c;
+            ++i;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -51,7 +112,10 @@ struct Query::Private
 {
     Connection *connection = nullptr;
     QString sql;
-    QVariantList parameters;
+    QVariantList parameters;                        // positional, in "?" order
+    QList<std::pair<QString, QVariant>> named;      // ":name" values
+    QString effectiveSql;                           // the text as prepared: ":name" turned into "?"
+    QVariantList effectiveValues;                   // the values in "?" order
     QList<FieldDef> fields;
 
     std::optional<QSqlQuery> statement;
@@ -101,7 +165,7 @@ void Query::setSql(const QString &sql)
 {
     close();
     d->sql = sql;
-    d->parameters.clear();
+    clearParameters();
 }
 
 QString Query::sql() const
@@ -114,9 +178,21 @@ void Query::addParameter(const QVariant &value)
     d->parameters.append(value);
 }
 
+void Query::setParameter(const QString &name, const QVariant &value)
+{
+    for (auto &entry : d->named) {
+        if (entry.first == name) {
+            entry.second = value;
+            return;
+        }
+    }
+    d->named.append({name, value});
+}
+
 void Query::clearParameters()
 {
     d->parameters.clear();
+    d->named.clear();
 }
 
 void Query::setFields(const QList<FieldDef> &fields)
@@ -243,7 +319,8 @@ void Query::prepareStatement()
 {
     // A statement is prepared again when its text, or the number of its values, changed:
     // Qt keeps values bound earlier.
-    if (d->statement && d->preparedSql == d->sql && d->boundCount == d->parameters.size())
+    resolveParameters();
+    if (d->statement && d->preparedSql == d->effectiveSql && d->boundCount == d->effectiveValues.size())
         return;
     d->statement.reset();
     d->preparedSql.clear();
@@ -253,24 +330,52 @@ void Query::prepareStatement()
     c.armStatementClock();
     const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
     // Never fall back to running the text unprepared: that is how a second statement slips in.
-    if (!statement.prepare(d->sql))
+    if (!statement.prepare(d->effectiveSql))
         throw DatabaseError(c.errorText(sqlErrorText(statement.lastError())));
     if (c.currentEngine() == Engine::ODBC)
         EngineSupport::setOdbcQueryTimeout(statement, c.statementTimeout());
     d->statement = std::move(statement);
-    d->preparedSql = d->sql;
-    d->boundCount = d->parameters.size();
+    d->preparedSql = d->effectiveSql;
+    d->boundCount = d->effectiveValues.size();
+}
+
+// Named parameters become "?" here, so that every engine (and the ODBC binding of our own)
+// sees positional ones. A text without named values goes to the engine unchanged.
+void Query::resolveParameters()
+{
+    if (d->named.isEmpty()) {
+        d->effectiveSql = d->sql;
+        d->effectiveValues = d->parameters;
+        return;
+    }
+    if (!d->parameters.isEmpty())
+        throw DatabaseError(QStringLiteral("A statement takes positional or named parameters, not both."));
+    const NamedStatement statement = toPositional(d->sql);
+    QVariantList values;
+    for (const QString &name : statement.names) {
+        const auto it = std::find_if(d->named.cbegin(), d->named.cend(),
+                                     [&name](const auto &entry) { return entry.first == name; });
+        if (it == d->named.cend())
+            throw DatabaseError(QStringLiteral("No value is given for the parameter :%1.").arg(name));
+        values.append(it->second);
+    }
+    for (const auto &entry : std::as_const(d->named)) {
+        if (!statement.names.contains(entry.first))
+            throw DatabaseError(QStringLiteral("The statement has no parameter :%1.").arg(entry.first));
+    }
+    d->effectiveSql = statement.sql;
+    d->effectiveValues = values;
 }
 
 void Query::bindParameters()
 {
     const Engine engine = connection().currentEngine();
     if (engine == Engine::ODBC) {
-        d->odbcParameters.bind(*d->statement, d->parameters);
+        d->odbcParameters.bind(*d->statement, d->effectiveValues);
         return;
     }
-    for (qsizetype i = 0; i < d->parameters.size(); ++i) {
-        const QVariant &value = d->parameters.at(i);
+    for (qsizetype i = 0; i < d->effectiveValues.size(); ++i) {
+        const QVariant &value = d->effectiveValues.at(i);
         d->statement->bindValue(int(i), forBinding(value, engine));
     }
 }

@@ -10,7 +10,7 @@
 
 class Connection;
 
-// A dataset on one Connection: a statement, positional "?" parameters, and either
+// A dataset on one Connection: a statement, positional "?" or named ":name" parameters, and either
 // open() (rows, with a cursor) or execSql() (no rows). Every failure throws DatabaseError.
 // Rows are fetched lazily as the cursor or recordCount() needs them.
 //
@@ -35,6 +35,10 @@ public:
     // Binds the next "?". An invalid QVariant is NULL; a text, even an empty or null
     // QString, is a text. Texts arrive unchanged.
     void addParameter(const QVariant &value);
+    // Binds every ":name" of the statement (outside quotes and comments), by name; a name
+    // may stand more than once. A statement takes named or positional values, not both;
+    // a name without a value, or a value without its name, fails when the statement runs.
+    void setParameter(const QString &name, const QVariant &value);
     void clearParameters();
 
     // Declared fields, checked when the query opens: each must be a result column of the
@@ -85,6 +89,7 @@ private:
     void closeQuietly();
     void requireOpen() const;
     void prepareStatement();
+    void resolveParameters();
     void bindParameters();
     void execute();
     void finishStatement();

@@ -1,24 +1,34 @@
 #include "QueryTableModel.h"
 
 #include "DatabaseError.h"
+#include "DateTimeText.h"
 #include "Query.h"
 
-#include <QAbstractItemView>
 #include <QDateTime>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
-#include <QTableView>
 
 QueryTableModel::QueryTableModel(Query &query, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_query(query)
+    , m_query(&query)
     , m_columns(std::move(columns))
 {
-    connect(&m_query, &Query::opened, this, &QueryTableModel::reset);
-    connect(&m_query, &Query::closed, this, &QueryTableModel::reset);
-    connect(&m_query, &Query::rowsFetched, this, &QueryTableModel::rowsArrived);
-    connect(&m_query, &Query::afterScroll, this, &QueryTableModel::followCursor);
+    connect(&query, &Query::opened, this, &QueryTableModel::reset);
+    connect(&query, &Query::closed, this, &QueryTableModel::reset);
+    connect(&query, &Query::rowsFetched, this, &QueryTableModel::rowsArrived);
+    connect(&query, &Query::afterScroll, this, &QueryTableModel::followCursor);
+    connect(&query, &QObject::destroyed, this, &QueryTableModel::queryDestroyed);
     reset();
+}
+
+void QueryTableModel::queryDestroyed()
+{
+    qWarning("QueryTableModel: its query was destroyed first; the grid is left empty");
+    beginResetModel();
+    m_query = nullptr;
+    m_queryColumns.clear();
+    m_rows = 0;
+    endResetModel();
 }
 
 void QueryTableModel::reset()
@@ -27,13 +37,13 @@ void QueryTableModel::reset()
     m_queryColumns.clear();
     for (const GridColumn &column : std::as_const(m_columns)) {
         int found = -1;
-        for (int i = 0; i < m_query.columnCount() && found < 0; ++i) {
-            if (m_query.columnName(i).compare(column.fieldName, Qt::CaseInsensitive) == 0)
+        for (int i = 0; m_query && i < m_query->columnCount() && found < 0; ++i) {
+            if (m_query->columnName(i).compare(column.fieldName, Qt::CaseInsensitive) == 0)
                 found = i;
         }
         m_queryColumns.append(found);
     }
-    m_rows = m_query.isOpen() ? m_query.fetchedRowCount() : 0;
+    m_rows = m_query && m_query->isOpen() ? m_query->fetchedRowCount() : 0;
     endResetModel();
     // The first screen: a view fetches the rest as it scrolls.
     if (m_rows < FetchBatch && canFetchMore({}))
@@ -67,12 +77,12 @@ int QueryTableModel::queryColumn(int column) const
 
 QVariant QueryTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!m_query || !index.isValid() || index.row() >= m_rows || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const QVariant value = m_query.valueAt(index.row(), queryColumn(index.column()));
+    const QVariant value = m_query->valueAt(index.row(), queryColumn(index.column()));
     if (role == Qt::DisplayRole && value.typeId() == QMetaType::QDateTime) {
         const QString format = m_columns.at(index.column()).displayFormat;
-        return value.toDateTime().toString(format.isEmpty() ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : format);
+        return value.toDateTime().toString(format.isEmpty() ? DateTimeText::Format : format);
     }
     return value;
 }
@@ -95,7 +105,7 @@ Qt::ItemFlags QueryTableModel::flags(const QModelIndex &index) const
 
 bool QueryTableModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_query.canFetchMore();
+    return !parent.isValid() && m_query && m_query->canFetchMore();
 }
 
 void QueryTableModel::fetchMore(const QModelIndex &parent)
@@ -106,20 +116,13 @@ void QueryTableModel::fetchMore(const QModelIndex &parent)
 
 void QueryTableModel::fetch(int rows)
 {
+    if (!m_query)
+        return;
     try {
-        m_query.fetchMore(rows);
+        m_query->fetchMore(rows);
     } catch (const DatabaseError &error) {
         emit failed(error.text());
     }
-}
-
-void QueryTableModel::bindView(QTableView *view)
-{
-    view->setModel(this);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    bindSelection(view->selectionModel());
 }
 
 void QueryTableModel::bindSelection(QItemSelectionModel *selection)
@@ -137,7 +140,7 @@ void QueryTableModel::followCursor()
     if (!m_selection || m_syncing || m_selection->model() != this || m_columns.isEmpty())
         return;
     const QScopedValueRollback<bool> syncing(m_syncing, true);
-    const int row = m_query.isOpen() ? m_query.currentRow() : -1;
+    const int row = m_query && m_query->isOpen() ? m_query->currentRow() : -1;
     if (row < 0 || row >= m_rows) {
         m_selection->clear();
         return;
@@ -151,11 +154,11 @@ void QueryTableModel::followCursor()
 
 void QueryTableModel::followSelection(const QModelIndex &current)
 {
-    if (m_syncing || !current.isValid() || !m_query.isOpen())
+    if (m_syncing || !current.isValid() || !m_query || !m_query->isOpen())
         return;
     const QScopedValueRollback<bool> syncing(m_syncing, true);
     try {
-        m_query.moveTo(current.row());
+        m_query->moveTo(current.row());
     } catch (const DatabaseError &error) {
         emit failed(error.text());
     }

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "Query.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
 #include <QString>
 
-class Query;
 class QItemSelectionModel;
-class QTableView;
 
 // One grid column: the query's field it shows, its title and the title's alignment.
-// A date-time shows in displayFormat (default "yyyy-MM-dd HH:mm:ss").
+// A date-time shows in displayFormat (default DateTimeText::Format).
 struct GridColumn
 {
     GridColumn(QString field, QString columnTitle, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter,
@@ -30,8 +30,9 @@ struct GridColumn
 
 // A read-only grid over a Query. Rows come in as the view asks for them (canFetchMore /
 // fetchMore), so a large result is never read whole just to be shown. The query's
-// cursor and the view's current row follow each other once bound with bindView() or
-// bindSelection(). A fetch that fails is reported by failed(); Qt never sees the error.
+// cursor and the view's current row follow each other once bound with bindSelection().
+// A fetch that fails is reported by failed(); Qt never sees the error. A query destroyed
+// before its model leaves the model empty, with a warning: never a dangling reference.
 class QueryTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -41,7 +42,7 @@ public:
 
     QueryTableModel(Query &query, QList<GridColumn> columns, QObject *parent = nullptr);
 
-    Query &query() const { return m_query; }
+    Query *query() const { return m_query; }
     const QList<GridColumn> &columns() const { return m_columns; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -52,8 +53,6 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
-    // Sets the view's model to this one and binds its selection (whole rows, one at a time).
-    void bindView(QTableView *view);
     // Keeps the selection's current row and the query's cursor together.
     void bindSelection(QItemSelectionModel *selection);
 
@@ -62,13 +61,14 @@ signals:
 
 private:
     void reset();
+    void queryDestroyed();
     void fetch(int rows);
     void rowsArrived(int first, int last);
     void followCursor();
     void followSelection(const QModelIndex &current);
     int queryColumn(int column) const;
 
-    Query &m_query;
+    QPointer<Query> m_query;
     QList<GridColumn> m_columns;
     QList<int> m_queryColumns;   // grid column -> query column, -1 when absent
     int m_rows = 0;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Dialect.h"
+
 #include <QString>
 
 // The statements the gateway runs on its connections. Values always travel as "?"
-// parameters; only the current-time function of the dialect is written into the text.
+// parameters; only the row limit and the current-time function of the dialect are written
+// into the text.
 namespace GatewayStatements {
 
 // The enabled sending channels.
@@ -11,6 +14,10 @@ inline QString enabledChannels()
 {
     return QStringLiteral("select * from content where isstop='启用'");
 }
+
+// The sender's batch: at most `rowLimit` waiting rows, the limit written as decimal digits
+// ("-" leading a negative one); empty for DatabaseType::Other, so that opening it fails.
+QString senderBatch(DatabaseType type, qint32 rowLimit);
 
 // A sent row, copied whole in send's column order (one parameter: the ID).
 inline QString copyToSent()
@@ -32,10 +39,10 @@ inline QString deleteQueued()
 }
 
 // A received message: number, modem's time text, text.
-QString insertReceived(int databaseType);
+QString insertReceived(DatabaseType type);
 
 // A queued notification: receiving number, sending number, text.
-QString queueNotification(int databaseType);
+QString queueNotification(DatabaseType type);
 
 // Marks the external records of one sj as done.
 inline QString markExternal()

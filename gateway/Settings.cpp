@@ -211,19 +211,19 @@ qint32 ProfileFile::readInteger(const QByteArray &section, const QByteArray &key
     return parseSettingInteger(*raw).value_or(fallback);
 }
 
-TSMSParameters loadSettings(const QString &path)
+Settings loadSettings(const QString &path)
 {
     const ProfileFile file = ProfileFile::load(path);
     const QByteArray option = "Option";
-    TSMSParameters p;
-    p.ClearInfoLineCount = file.readInteger(option, "ClearInfoLineCount", 1000);
-    p.Port = file.readInteger(option, "Port", 1);
-    p.Buad = file.readInteger(option, "Buad", 9600);
-    p.AdoConn = file.readString(option, "AdoConn", QString());
-    p.OutConn = file.readString(option, "OutConn", QString());
-    p.strSQL = file.readString(option, "strSQL", QString());
-    p.IsUse = file.readInteger(option, "IsUse", 0);
-    p.SendCode = file.readString(option, "SendCode", QString());
-    p.DatabaseType = file.readInteger(option, "DatabaseType", 1);
-    return p;
+    Settings s;
+    s.clearInfoLineCount = file.readInteger(option, "ClearInfoLineCount", 1000);
+    s.batchSize = file.readInteger(option, "Port", 1);
+    s.baudRate = file.readInteger(option, "Buad", 9600);
+    s.mainConnectionString = file.readString(option, "AdoConn", QString());
+    s.externalConnectionString = file.readString(option, "OutConn", QString());
+    s.externalQuery = file.readString(option, "strSQL", QString());
+    s.importEnabled = file.readInteger(option, "IsUse", 0) == 1;
+    s.sendingNumber = file.readString(option, "SendCode", QString());
+    s.databaseType = Dialect::fromSetting(file.readInteger(option, "DatabaseType", 1));
+    return s;
 }

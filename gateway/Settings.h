@@ -1,23 +1,25 @@
 #pragma once
 
+#include "Dialect.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <optional>
 
-// The program-wide settings, section "Option" of SMS.ini. Zero-filled until
-// loadSettings() fills it with what the file says or the defaults.
-struct TSMSParameters
+// The program-wide settings, section "Option" of SMS.ini; each field names its key.
+// Zero-filled until loadSettings() fills it with what the file says or the defaults.
+struct Settings
 {
-    qint32 ClearInfoLineCount = 0;
-    qint32 Port = 0;
-    qint32 Buad = 0;
-    QString AdoConn;
-    QString OutConn;
-    QString strSQL;
-    qint32 IsUse = 0;
-    QString SendCode;
-    qint32 DatabaseType = 0;
+    qint32 clearInfoLineCount = 0;   // ClearInfoLineCount: log lines kept
+    qint32 batchSize = 0;            // Port: queued rows the sender takes per pass
+    qint32 baudRate = 0;             // Buad: every modem's baud rate
+    QString mainConnectionString;    // AdoConn
+    QString externalConnectionString;   // OutConn
+    QString externalQuery;           // strSQL: selects the new external records
+    bool importEnabled = false;      // IsUse: exactly 1 switches the import on
+    QString sendingNumber;           // SendCode: the sending number of notifications
+    DatabaseType databaseType = DatabaseType::Other;   // DatabaseType: 1 or 2
 };
 
 // A Windows-style profile file, read once as bytes.
@@ -62,4 +64,4 @@ std::optional<qint32> parseSettingInteger(const QByteArray &raw);
 QByteArray cutAndTrimSetting(const QByteArray &raw);
 
 // Fills every field from the file, each key with its default when it does not read.
-TSMSParameters loadSettings(const QString &path);
+Settings loadSettings(const QString &path);

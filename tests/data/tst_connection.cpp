@@ -85,6 +85,8 @@ private slots:
     void connectTimeout();
     void statementTimeout_data() { TestDatabase::addEngineRows(); }
     void statementTimeout();
+    void engineOfTheString_data();
+    void engineOfTheString();
 
 private:
     static QList<TestDatabase::Engine> allEngines()
@@ -506,6 +508,29 @@ void TestConnection::statementTimeout()
     query.setSql("select count(*) from content");
     query.open();
     QCOMPARE(query.field("count(*)").asInteger(), 0);
+}
+
+void TestConnection::engineOfTheString_data()
+{
+    QTest::addColumn<QString>("connectionString");
+    QTest::addColumn<int>("engine");   // -1: the string does not parse
+    QTest::newRow("SQLite") << "Provider=SQLite;Data Source=x.db" << int(ConnectionString::Engine::SQLite);
+    QTest::newRow("MySQL") << "provider=mysql;Server=h;Database=d" << int(ConnectionString::Engine::MariaDB);
+    QTest::newRow("MSDASQL") << "Provider=MSDASQL;DSN=x" << int(ConnectionString::Engine::ODBC);
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("unknown provider") << "Provider=Jet;Data Source=x.mdb" << -1;
+}
+
+void TestConnection::engineOfTheString()
+{
+    QFETCH(QString, connectionString);
+    QFETCH(int, engine);
+    Connection connection;
+    connection.setConnectionString(connectionString);
+    if (engine < 0)
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, connection.engine());
+    else
+        QCOMPARE(int(connection.engine()), engine);
 }
 
 QTEST_MAIN(TestConnection)

@@ -61,6 +61,10 @@ private slots:
     void dateTimesReadAndCompare();
     void destroyingOpenQueryReleasesConnection_data() { TestDatabase::addEngineRows(); }
     void destroyingOpenQueryReleasesConnection();
+    void namedParameters_data() { TestDatabase::addEngineRows(allEngines()); }
+    void namedParameters();
+    void namedParametersMisused_data();
+    void namedParametersMisused();
 };
 
 void TestQuery::cursorAndAfterScroll()
@@ -420,6 +424,70 @@ void TestQuery::destroyingOpenQueryReleasesConnection()
         list.open();
     }
     QCOMPARE(log.events, ConnectionEvents::opening() + ConnectionEvents::closing());
+}
+
+// Named values go where their names stand, a name used twice takes its value twice, and a
+// ":name" inside a quoted text or a comment is text.
+void TestQuery::namedParameters()
+{
+    QFETCH(TestDatabase::Engine, engine);
+    Fixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    Query command(f.connection);
+    // MariaDB's ODBC driver itself takes a ":name" inside a comment for a parameter.
+    const QString comment = engine == TestDatabase::Engine::ODBC ? QString() : QStringLiteral(" /* :neither */");
+    command.setSql("insert into send (ReceMobile, SendMobile, Content, SendCount) "
+                   "values (:number, :number, ':text is not a name'" + comment + ", :count)");
+    command.setParameter("count", 0);
+    command.setParameter("number", QStringLiteral("138'; --"));
+    QCOMPARE(command.execSql(), 1);
+    // The statement stays prepared; a second run takes the new values.
+    command.setSql(command.sql());
+    command.setParameter("number", QStringLiteral("139"));
+    command.setParameter("count", 0);
+    QCOMPARE(command.execSql(), 1);
+
+    Query read(f.connection);
+    read.setSql("select ReceMobile, SendMobile, Content from send where ReceMobile = :n or ReceMobile = :m order by ReceMobile");
+    read.setParameter("m", QStringLiteral("139"));
+    read.setParameter("n", QStringLiteral("138'; --"));
+    read.open();
+
+    QCOMPARE(read.recordCount(), 2);
+    QCOMPARE(read.field("SendMobile").asString(), QStringLiteral("138'; --"));
+    QCOMPARE(read.field("Content").asString(), QStringLiteral(":text is not a name"));
+    read.next();
+    QCOMPARE(read.field("ReceMobile").asString(), QStringLiteral("139"));
+}
+
+void TestQuery::namedParametersMisused_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("positionalToo");
+    QTest::newRow("a name without a value") << "select * from send where ID = :id and ReceMobile = :number"
+                                            << QStringList{"id"} << false;
+    QTest::newRow("a value without its name") << "select * from send where ID = :id" << QStringList{"id", "idd"}
+                                              << false;
+    QTest::newRow("named and positional") << "select * from send where ID = :id and ReceMobile = ?"
+                                          << QStringList{"id"} << true;
+}
+
+void TestQuery::namedParametersMisused()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, names);
+    QFETCH(bool, positionalToo);
+    Fixture f(TestDatabase::Engine::SQLite);
+    KELMOR_VERIFY_DATABASE(f.db);
+    Query list(f.connection);
+    list.setSql(sql);
+    for (const QString &name : names)
+        list.setParameter(name, 1);
+    if (positionalToo)
+        list.addParameter(QStringLiteral("138"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, list.open());
+    QVERIFY(!f.connection.isConnected());
 }
 
 QTEST_MAIN(TestQuery)

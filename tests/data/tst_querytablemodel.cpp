@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "Query.h"
+#include "GridView.h"
 #include "QueryTableModel.h"
 #include "TableFields.h"
 #include "DatabaseFixture.h"
@@ -30,7 +31,7 @@ struct Grid
         , tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest)
     {
         tester.setUseFetchMore(false);   // its own fetches would fall inside the reset it checks
-        model.bindView(&view);
+        bindView(model, &view);
         seeded = f.db.isValid() && seed(rows);
     }
 
@@ -74,6 +75,7 @@ private slots:
     void cursorFollowsView_data() { TestDatabase::addEngineRows(); }
     void cursorFollowsView();
     void reopeningResets();
+    void queryDestroyedFirstEmptiesTheModel();
 };
 
 void TestQueryTableModel::showsDeclaredColumns()
@@ -172,6 +174,28 @@ void TestQueryTableModel::reopeningResets()
     QCOMPARE(g.model.rowCount(), 3);
     QCOMPARE(g.view.currentIndex().row(), 0);
     QCOMPARE(g.model.data(g.model.index(0, 0)).toInt(), 3);
+}
+
+// A model that outlives its query says so and shows nothing; it never reads a dead query.
+void TestQueryTableModel::queryDestroyedFirstEmptiesTheModel()
+{
+    DatabaseFixture f(TestDatabase::Engine::SQLite);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(f.db.exec("insert into sendHis (ID, ReceMobile, SendCount) values (1, '138', 0)"));
+    auto list = std::make_unique<Query>(f.connection);
+    QueryTableModel model(*list, sentColumns);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    list->setSql("select * from sendHis");
+    list->open();
+    QCOMPARE(model.rowCount(), 1);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("query was destroyed"));
+    list.reset();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.query(), nullptr);
+    QVERIFY(!model.canFetchMore({}));
+    QVERIFY(!model.data(model.index(0, 0)).isValid());
 }
 
 QTEST_MAIN(TestQueryTableModel)

@@ -8,8 +8,8 @@ namespace {
 const QString SelectNew = QStringLiteral("strSQL=select * from SfData where js=0");
 }
 
-// The external-data import through the real main window, with a real external
-// database, on every engine.
+// The external-data import: the Gateway with a real external database and no widget, on
+// every engine.
 class TestImport : public QObject
 {
     Q_OBJECT
@@ -35,7 +35,7 @@ private:
                  qPrintable(m_h->external->lastErrorText()));
     }
 
-    void pass() { m_h->fixture.fire(QStringLiteral("Timer3")); }
+    void pass() { m_h->fire(QStringLiteral("Timer3")); }
 
     QList<QVariantList> queued()
     {
@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(marks(), QList<QVariantList>({{"A", 1}, {"B", 0}, {"C", 1}, {"D", 1}}));
         QCOMPARE(m_h->db->scalar(QStringLiteral("select count(*) from send where SendTime is null")).toInt(), 0);
         QVERIFY(m_h->timerOn("Timer3"));
-        QVERIFY(m_h->fixture.dialogs.shown.isEmpty());
+        QVERIFY(m_h->errors().isEmpty());
 
         // Marked records are not selected again; the one without a number always is.
         pass();
@@ -129,7 +129,7 @@ private slots:
         addRecord("B", "139", "2", 100, 0, "20080503", QVariant());
         addRecord("C", "140", "3", 100, 0, "20080503", 3);
         pass();
-        QCOMPARE(m_h->fixture.dialogs.errors().size(), 1);
+        QCOMPARE(m_h->errors().size(), 1);
         QVERIFY(!m_h->timerOn("Timer3"));
         QCOMPARE(queued().size(), queuedBefore);
         QVERIFY(m_h->timerOn("Timer1") && m_h->timerOn("Timer2"));
@@ -153,25 +153,25 @@ private slots:
         QVERIFY(!m_h->timerOn("Timer3"));
         QCOMPARE(queued().size(), 0);
         QCOMPARE(marks(), QList<QVariantList>({{"A", 0}}));
-        QVERIFY(m_h->fixture.dialogs.shown.isEmpty());
+        QVERIFY(m_h->errors().isEmpty());
     }
 
     // Stop leaves the import running: it opens both connections again by itself.
     void importGoesOnAfterStop()
     {
         startWith({QStringLiteral("IsUse=1"), SelectNew});
-        QVERIFY(m_h->fixture.click(QStringLiteral("ToolButton2")));
+        m_h->gateway().stop();
         QVERIFY(m_h->timerOn("Timer3"));
         addRecord("A", "138", "1", 100, 0, "20080503", 1);
-        m_h->fixture.clearPanelHistory();
+        m_h->clearPanelHistory();
         pass();
         QCOMPARE(queued().size(), 1);
         QCOMPARE(marks(), QList<QVariantList>({{"A", 1}}));
-        QCOMPARE(m_h->fixture.panelHistory(0), QStringList({"数据库：正在连接,请稍候...", "数据库：已连接",
+        QCOMPARE(m_h->panelHistory(0), QStringList({"数据库：正在连接,请稍候...", "数据库：已连接",
                                                             "数据库：正在断开,请稍候...", "数据库：已断开"}));
         QVERIFY(m_h->timerOn("Timer3"));
     }
 };
 
-QTEST_MAIN(TestImport)
+QTEST_GUILESS_MAIN(TestImport)
 #include "tst_import.moc"

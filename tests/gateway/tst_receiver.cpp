@@ -4,7 +4,7 @@
 
 using Engine = TestDatabase::Engine;
 
-// The receiver through the real main window, scripted modems, every engine.
+// The receiver: the Gateway with scripted modems and no widget, on every engine.
 class TestReceiver : public QObject
 {
     Q_OBJECT
@@ -23,14 +23,14 @@ private:
     {
         m_h->modems.queueNewFlag(1);
         m_h->modems.queueReceive(1, text);
-        m_h->fixture.fire(QStringLiteral("Timer2"));
+        m_h->fire(QStringLiteral("Timer2"));
     }
 
     QList<QVariantList> stored()
     {
         return m_h->db->rows(QStringLiteral("select ReceMobile, SendMobile, Content from Rece order by ID"));
     }
-    QStringList receivedLogTexts() const { return m_h->fixture.logTexts().mid(2); }
+    QStringList receivedLogTexts() const { return m_h->logTexts(); }
     QStringList deletes() const
     {
         QStringList indexes;
@@ -63,7 +63,7 @@ private slots:
         start();
         m_h->modems.queueNewFlag(newFlag);
         m_h->modems.queueReceive(receive, QStringLiteral("|1#0#138#hi#t"));
-        m_h->fixture.fire(QStringLiteral("Timer2"));
+        m_h->fire(QStringLiteral("Timer2"));
         QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Receive")), newFlag == 1 ? 1 : 0);
         QCOMPARE(stored(), QList<QVariantList>());
         QCOMPARE(deletes(), QStringList());
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(stored(), QList<QVariantList>());
         QCOMPARE(receivedLogTexts(), QStringList());
         QCOMPARE(deletes(), QStringList());
-        QCOMPARE(m_h->fixture.panel(3), QStringLiteral("收到短信：0条"));
+        QCOMPARE(m_h->panelHistory(3), QStringList());
     }
 
     void recordsAreLoggedStoredAndDeleted()
@@ -99,10 +99,10 @@ private slots:
         QCOMPARE(receivedLogTexts(), QStringList({"收到:13800138000的短信:你好，it's \"ok\"",
                                                   "收到:+8613900139000的短信:second"}));
         QCOMPARE(deletes(), QStringList({"7:1", "7:2,3"}));
-        QCOMPARE(m_h->fixture.panelHistory(3).mid(1), QStringList({"接收短信：1条", "接收短信：2条"}));
+        QCOMPARE(m_h->panelHistory(3), QStringList({"接收短信：1条", "接收短信：2条"}));
         QVERIFY(!m_h->db->scalar(QStringLiteral("select min(SendTime) from Rece")).isNull());
         QVERIFY(m_h->timerOn("Timer2"));
-        QVERIFY(m_h->fixture.dialogs.shown.isEmpty());
+        QVERIFY(m_h->errors().isEmpty());
     }
 
     // A malformed record is passed over; the records behind it still arrive.
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(stored(), QList<QVariantList>({{"138", "t1", "a"}, {"140", "t3", "c"}}));
         QCOMPARE(receivedLogTexts(), QStringList({"收到:138的短信:a", "收到:140的短信:c"}));
         QCOMPARE(deletes(), QStringList({"1", "3"}));
-        QCOMPARE(m_h->fixture.panel(3), QStringLiteral("接收短信：2条"));
+        QCOMPARE(m_h->panel(3), QStringLiteral("接收短信：2条"));
     }
 
     void hashInsideTheTextCutsTheField()
@@ -132,8 +132,8 @@ private slots:
         receive(QStringLiteral("|1#0#138#a#t|2#0#139#b#t"));
         QCOMPARE(receivedLogTexts(), QStringList({"收到:138的短信:a"}));
         QCOMPARE(deletes(), QStringList());
-        QCOMPARE(m_h->fixture.panelHistory(3), QStringList({"收到短信：0条"}));
-        QVERIFY(m_h->fixture.dialogs.shown.isEmpty());
+        QCOMPARE(m_h->panelHistory(3), QStringList());
+        QVERIFY(m_h->errors().isEmpty());
         QVERIFY(m_h->timerOn("Timer2"));
     }
 
@@ -142,24 +142,24 @@ private slots:
     {
         start();
         receive(QStringLiteral("|1#0#138#a#t"));
-        m_h->fixture.clearPanelHistory();
+        m_h->clearPanelHistory();
         receive(QStringLiteral("|2#0#139#b#t"));
-        QCOMPARE(m_h->fixture.panelHistory(0), QStringList({"数据库：正在连接,请稍候...", "数据库：已连接",
+        QCOMPARE(m_h->panelHistory(0), QStringList({"数据库：正在连接,请稍候...", "数据库：已连接",
                                                             "数据库：正在断开,请稍候...", "数据库：已断开"}));
-        QCOMPARE(m_h->fixture.panel(0), QStringLiteral("数据库：已断开"));
+        QCOMPARE(m_h->panel(0), QStringLiteral("数据库：已断开"));
     }
 
     void countBeginsAgainAfterRestart()
     {
         start();
         receive(QStringLiteral("|1#0#138#a#t|2#0#139#b#t"));
-        QVERIFY(m_h->fixture.click(QStringLiteral("ToolButton2")));
-        QVERIFY(m_h->fixture.click(QStringLiteral("ToolButton1")));
-        QCOMPARE(m_h->fixture.panel(3), QStringLiteral("接收短信：2条"));
+        m_h->gateway().stop();
+        QVERIFY(m_h->start());
+        QCOMPARE(m_h->panel(3), QStringLiteral("接收短信：2条"));
         receive(QStringLiteral("|3#0#140#c#t"));
-        QCOMPARE(m_h->fixture.panel(3), QStringLiteral("接收短信：1条"));
+        QCOMPARE(m_h->panel(3), QStringLiteral("接收短信：1条"));
     }
 };
 
-QTEST_MAIN(TestReceiver)
+QTEST_GUILESS_MAIN(TestReceiver)
 #include "tst_receiver.moc"

@@ -4,7 +4,7 @@
 
 using Engine = TestDatabase::Engine;
 
-// The queue sender through the real main window, scripted modems, every engine.
+// The queue sender: the Gateway with scripted modems and no widget, on every engine.
 class TestSender : public QObject
 {
     Q_OBJECT
@@ -18,7 +18,7 @@ private:
         QVERIFY2(m_h->startClean(engine, settings), qPrintable(m_h->errorText()));
     }
 
-    void pass() { m_h->fixture.fire(QStringLiteral("Timer1")); }
+    void pass() { m_h->fire(QStringLiteral("Timer1")); }
     int count(const char *table) { return m_h->db->count(QLatin1String(table)); }
     QList<QVariantList> rows(const char *table)
     {
@@ -26,7 +26,7 @@ private:
                                             "order by ID")
                                  .arg(QLatin1String(table)));
     }
-    QStringList sentLogTexts() const { return m_h->fixture.logTexts().mid(2); }   // after Start's two lines
+    QStringList sentLogTexts() const { return m_h->logTexts(); }
 
 private slots:
     void initTestCase_data() { TestDatabase::addEngineRows(); }
@@ -39,9 +39,9 @@ private slots:
         pass();
         QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 0);
         QCOMPARE(sentLogTexts(), QStringList());
-        QCOMPARE(m_h->fixture.panelHistory(2), QStringList({"发送短信：0条"}));
+        QCOMPARE(m_h->panelHistory(2), QStringList());
         QVERIFY(m_h->timerOn("Timer1"));
-        QVERIFY(m_h->fixture.dialogs.shown.isEmpty());
+        QVERIFY(m_h->errors().isEmpty());
     }
 
     void portZeroFetchesNothing()
@@ -66,13 +66,12 @@ private slots:
         QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 3);
         QCOMPARE(count("send"), 2);
         QCOMPARE(count("sendHis"), 3);
-        QCOMPARE(m_h->fixture.panelHistory(2).mid(1),
-                 QStringList({"发送短信：1条", "发送短信：2条", "发送短信：3条"}));
+        QCOMPARE(m_h->panelHistory(2), QStringList({"发送短信：1条", "发送短信：2条", "发送短信：3条"}));
         QVERIFY(m_h->timerOn("Timer1"));
 
         pass();
         QCOMPARE(count("send"), 0);
-        QCOMPARE(m_h->fixture.panel(2), QStringLiteral("发送短信：5条"));
+        QCOMPARE(m_h->panel(2), QStringLiteral("发送短信：5条"));
         // Each row is filed whole, with its ID and its values.
         QCOMPARE(rows("sendHis"), queued);
         QCOMPARE(count("sendFailed"), 0);
@@ -112,7 +111,7 @@ private slots:
         QCOMPARE(count("send"), 0);
         QCOMPARE(count("sendHis"), 0);
         QCOMPARE(sentLogTexts(), QStringList({"138发送失败"}));
-        QCOMPARE(m_h->fixture.panel(2), QStringLiteral("发送短信：0条"));
+        QCOMPARE(m_h->panelHistory(2), QStringList());
         QVERIFY(m_h->timerOn("Timer1"));
     }
 
@@ -130,7 +129,7 @@ private slots:
         startWith({QStringLiteral("Port=10"), QStringLiteral("DatabaseType=3")});
         QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
         pass();
-        QCOMPARE(m_h->fixture.dialogs.errors().size(), 1);
+        QCOMPARE(m_h->errors().size(), 1);
         QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 0);
         QVERIFY(!m_h->timerOn("Timer1"));
         QVERIFY(m_h->timerOn("Timer2"));
@@ -147,7 +146,7 @@ private slots:
         const QList<QVariantList> queued = rows("send");
         QVERIFY(m_h->db->exec(QStringLiteral("drop table sendHis")));
         pass();
-        QCOMPARE(m_h->fixture.dialogs.errors().size(), 1);
+        QCOMPARE(m_h->errors().size(), 1);
         QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 1);
         QCOMPARE(rows("send"), queued);
         QCOMPARE(count("sendFailed"), 0);
@@ -161,15 +160,15 @@ private slots:
         QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
         QVERIFY(m_h->queue(QStringLiteral("139"), QStringLiteral("b")) > 0);
         pass();
-        QCOMPARE(m_h->fixture.panel(2), QStringLiteral("发送短信：2条"));
-        QVERIFY(m_h->fixture.click(QStringLiteral("ToolButton2")));
-        QVERIFY(m_h->fixture.click(QStringLiteral("ToolButton1")));
-        QCOMPARE(m_h->fixture.panel(2), QStringLiteral("发送短信：2条"));
+        QCOMPARE(m_h->panel(2), QStringLiteral("发送短信：2条"));
+        m_h->gateway().stop();
+        QVERIFY(m_h->start());
+        QCOMPARE(m_h->panel(2), QStringLiteral("发送短信：2条"));
         QVERIFY(m_h->queue(QStringLiteral("140"), QStringLiteral("c")) > 0);
         pass();
-        QCOMPARE(m_h->fixture.panel(2), QStringLiteral("发送短信：1条"));
+        QCOMPARE(m_h->panel(2), QStringLiteral("发送短信：1条"));
     }
 };
 
-QTEST_MAIN(TestSender)
+QTEST_GUILESS_MAIN(TestSender)
 #include "tst_sender.moc"

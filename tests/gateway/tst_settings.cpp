@@ -22,7 +22,7 @@ private:
         return path;
     }
 
-    TSMSParameters load(const QByteArray &bytes) { return loadSettings(writeFile(bytes)); }
+    Settings load(const QByteArray &bytes) { return loadSettings(writeFile(bytes)); }
 
 private slots:
     void integers_data()
@@ -77,18 +77,18 @@ private slots:
 
     void missingFileGivesDefaults()
     {
-        const TSMSParameters p = loadSettings(m_dir.filePath(QStringLiteral("nothing-here.ini")));
-        QCOMPARE(p.ClearInfoLineCount, 1000);
-        QCOMPARE(p.Port, 1);
-        QCOMPARE(p.Buad, 9600);
-        QCOMPARE(p.IsUse, 0);
-        QCOMPARE(p.DatabaseType, 1);
-        QVERIFY(p.AdoConn.isEmpty() && p.OutConn.isEmpty() && p.strSQL.isEmpty() && p.SendCode.isEmpty());
+        const Settings p = loadSettings(m_dir.filePath(QStringLiteral("nothing-here.ini")));
+        QCOMPARE(p.clearInfoLineCount, 1000);
+        QCOMPARE(p.batchSize, 1);
+        QCOMPARE(p.baudRate, 9600);
+        QCOMPARE(p.importEnabled, false);
+        QCOMPARE(p.databaseType, DatabaseType::TopClause);
+        QVERIFY(p.mainConnectionString.isEmpty() && p.externalConnectionString.isEmpty() && p.externalQuery.isEmpty() && p.sendingNumber.isEmpty());
     }
 
     void everyKeyIsRead()
     {
-        const TSMSParameters p = load("[Option]\r\n"
+        const Settings p = load("[Option]\r\n"
                                       "ClearInfoLineCount=50\r\n"
                                       "Port=5\r\n"
                                       "Buad=115200\r\n"
@@ -98,49 +98,49 @@ private slots:
                                       "IsUse=1\r\n"
                                       "SendCode=10086\r\n"
                                       "DatabaseType=2\r\n");
-        QCOMPARE(p.ClearInfoLineCount, 50);
-        QCOMPARE(p.Port, 5);
-        QCOMPARE(p.Buad, 115200);
-        QCOMPARE(p.AdoConn, QStringLiteral("Provider=SQLite;Data Source=sms.db"));
-        QCOMPARE(p.OutConn, QStringLiteral("Provider=SQLite;Data Source=out.db"));
-        QCOMPARE(p.strSQL, QStringLiteral("select * from SfData where js=0"));
-        QCOMPARE(p.IsUse, 1);
-        QCOMPARE(p.SendCode, QStringLiteral("10086"));
-        QCOMPARE(p.DatabaseType, 2);
+        QCOMPARE(p.clearInfoLineCount, 50);
+        QCOMPARE(p.batchSize, 5);
+        QCOMPARE(p.baudRate, 115200);
+        QCOMPARE(p.mainConnectionString, QStringLiteral("Provider=SQLite;Data Source=sms.db"));
+        QCOMPARE(p.externalConnectionString, QStringLiteral("Provider=SQLite;Data Source=out.db"));
+        QCOMPARE(p.externalQuery, QStringLiteral("select * from SfData where js=0"));
+        QCOMPARE(p.importEnabled, true);
+        QCOMPARE(p.sendingNumber, QStringLiteral("10086"));
+        QCOMPARE(p.databaseType, DatabaseType::LimitClause);
     }
 
     void emptyValuesGiveEmptyTextAndDefaultIntegers()
     {
-        const TSMSParameters p = load("[Option]\nPort=\nBuad=\nAdoConn=\nIsUse=\nDatabaseType=\n");
-        QCOMPARE(p.Port, 1);
-        QCOMPARE(p.Buad, 9600);
-        QCOMPARE(p.IsUse, 0);
-        QCOMPARE(p.DatabaseType, 1);
-        QCOMPARE(p.AdoConn, QString());
+        const Settings p = load("[Option]\nPort=\nBuad=\nAdoConn=\nIsUse=\nDatabaseType=\n");
+        QCOMPARE(p.batchSize, 1);
+        QCOMPARE(p.baudRate, 9600);
+        QCOMPARE(p.importEnabled, false);
+        QCOMPARE(p.databaseType, DatabaseType::TopClause);
+        QCOMPARE(p.mainConnectionString, QString());
     }
 
     void unreadableIntegersGiveDefaults()
     {
-        const TSMSParameters p = load("[Option]\nPort=5a\nBuad=2147483648\nIsUse=01\nClearInfoLineCount=$FFFFFFFF\n");
-        QCOMPARE(p.Port, 1);
-        QCOMPARE(p.Buad, 9600);
-        QCOMPARE(p.IsUse, 1);
-        QCOMPARE(p.ClearInfoLineCount, -1);
+        const Settings p = load("[Option]\nPort=5a\nBuad=2147483648\nIsUse=01\nClearInfoLineCount=$FFFFFFFF\n");
+        QCOMPARE(p.batchSize, 1);
+        QCOMPARE(p.baudRate, 9600);
+        QCOMPARE(p.importEnabled, true);
+        QCOMPARE(p.clearInfoLineCount, -1);
     }
 
     void namesMatchWithoutRegardToCase()
     {
-        const TSMSParameters p = load("[option]\nPORT=7\nadoconn=x\nSendcode=y\n");
-        QCOMPARE(p.Port, 7);
-        QCOMPARE(p.AdoConn, QStringLiteral("x"));
-        QCOMPARE(p.SendCode, QStringLiteral("y"));
+        const Settings p = load("[option]\nPORT=7\nadoconn=x\nSendcode=y\n");
+        QCOMPARE(p.batchSize, 7);
+        QCOMPARE(p.mainConnectionString, QStringLiteral("x"));
+        QCOMPARE(p.sendingNumber, QStringLiteral("y"));
     }
 
     void otherSectionsAndKeysAreIgnored()
     {
-        const TSMSParameters p = load("Port=9\n[Other]\nPort=8\nSendCode=no\n[Option]\nUnknown=1\n");
-        QCOMPARE(p.Port, 1);
-        QCOMPARE(p.SendCode, QString());
+        const Settings p = load("Port=9\n[Other]\nPort=8\nSendCode=no\n[Option]\nUnknown=1\n");
+        QCOMPARE(p.batchSize, 1);
+        QCOMPARE(p.sendingNumber, QString());
     }
 
     void textValues_data()
@@ -166,21 +166,21 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QFETCH(QString, expected);
-        QCOMPARE(load("[Option]\n" + line + "\n").AdoConn, expected);
+        QCOMPARE(load("[Option]\n" + line + "\n").mainConnectionString, expected);
     }
 
     void longValueIsCutThenTrimmed()
     {
         const QByteArray value = QByteArray(2045, 'x') + "  " + QByteArray(953, 'y');
         QCOMPARE(value.size(), 3000);
-        QCOMPARE(load("[Option]\nstrSQL=" + value + "\n").strSQL, QString(2045, QLatin1Char('x')));
+        QCOMPARE(load("[Option]\nstrSQL=" + value + "\n").externalQuery, QString(2045, QLatin1Char('x')));
     }
 
     void cutNeverLeavesHalfACharacter()
     {
         // 2046 ASCII bytes, then a three-byte character that the cut splits.
         const QByteArray value = QByteArray(2046, 'a') + "中";
-        QCOMPARE(load("[Option]\nstrSQL=" + value + "\n").strSQL, QString(2046, QLatin1Char('a')));
+        QCOMPARE(load("[Option]\nstrSQL=" + value + "\n").externalQuery, QString(2046, QLatin1Char('a')));
     }
 
     void gbkFileIsRead()
@@ -188,19 +188,19 @@ private slots:
         QStringEncoder gbk("GBK");
         const QByteArray bytes = gbk.encode(QStringLiteral("[Option]\r\nSendCode=短信中心\r\nstrSQL=select * from 表\r\n"));
         QVERIFY(!gbk.hasError());
-        const TSMSParameters p = load(bytes);
-        QCOMPARE(p.SendCode, QStringLiteral("短信中心"));
-        QCOMPARE(p.strSQL, QStringLiteral("select * from 表"));
+        const Settings p = load(bytes);
+        QCOMPARE(p.sendingNumber, QStringLiteral("短信中心"));
+        QCOMPARE(p.externalQuery, QStringLiteral("select * from 表"));
     }
 
     void utf8ByteOrderMarkIsSkipped()
     {
-        QCOMPARE(load("\xEF\xBB\xBF[Option]\nPort=4\n").Port, 4);
+        QCOMPARE(load("\xEF\xBB\xBF[Option]\nPort=4\n").batchSize, 4);
     }
 
     void readerRules()
     {
-        const TSMSParameters p = load("; comment\n"
+        const Settings p = load("; comment\n"
                                       "[Option]\n"
                                       "# Port=99\n"
                                       "; Port=98\n"
@@ -210,16 +210,16 @@ private slots:
                                       "  [ Option ]  \n"
                                       "Port=5\n"
                                       "Buad=19200\n");
-        QCOMPARE(p.Port, 3);   // the first of a repeated key wins
-        QCOMPARE(p.Buad, 19200);   // a repeated section adds its keys
+        QCOMPARE(p.batchSize, 3);   // the first of a repeated key wins
+        QCOMPARE(p.baudRate, 19200);   // a repeated section adds its keys
     }
 
     void settingsAreReadOnlyWhenLoaded()
     {
         const QString path = writeFile("[Option]\nPort=2\n");
-        const TSMSParameters before = loadSettings(path);
+        const Settings before = loadSettings(path);
         writeFile("[Option]\nPort=9\n");
-        QCOMPARE(before.Port, 2);
+        QCOMPARE(before.batchSize, 2);
     }
 };
 

@@ -1,65 +1,68 @@
 #include "GatewayHarness.h"
 
+#include "DatabaseError.h"
+
 #include <QTimer>
 
 bool GatewayHarness::prepare(Engine engine, const QStringList &extraSettings)
 {
-    db = std::make_unique<TestDatabase>(engine);
-    external = std::make_unique<TestDatabase>(engine);
-    for (const TestDatabase *d : {db.get(), external.get()}) {
-        if (!d->isValid()) {
-            m_error = d->errorText();
-            return false;
-        }
-    }
-    fixture.writeSettings(extraSettings
-                          + QStringList{QStringLiteral("AdoConn=") + db->connectionString(),
-                                        QStringLiteral("OutConn=") + external->connectionString(),
-                                        QStringLiteral("DatabaseType=2")});
+    if (!prepareDatabases(engine, extraSettings))
+        return false;
+    m_gateway = std::make_unique<Gateway>(modems, programDirectory());
+    QObject::connect(m_gateway.get(), &Gateway::logged, [this](const QString &text) { m_log.append(text); });
+    QObject::connect(m_gateway.get(), &Gateway::panelChanged,
+                     [this](int panel, const QString &text, bool) { m_panels[panel].append(text); });
+    QObject::connect(m_gateway.get(), &Gateway::passFailed, [this](const QString &text) { m_errors.append(text); });
+    QObject::connect(m_gateway.get(), &Gateway::runningChanged, [this](bool running) { m_running = running; });
+    m_gateway->loadSettings();
     return true;
 }
 
 bool GatewayHarness::start()
 {
-    show();
-    return fixture.click(QStringLiteral("ToolButton1"));
+    try {
+        m_gateway->start();
+        return true;
+    } catch (const DatabaseError &error) {
+        m_errors.append(error.text());
+        m_error = error.text();
+        return false;
+    }
 }
 
 bool GatewayHarness::startClean(Engine engine, const QStringList &extraSettings)
 {
-    if (!prepare(engine, extraSettings))
+    if (!prepare(engine, extraSettings) || !start())
         return false;
-    if (!start()) {
-        m_error = QStringLiteral("Start could not be pressed");
-        return false;
-    }
-    fixture.dialogs.clear();
+    m_log.clear();
+    m_errors.clear();
     modems.clearLog();
     return true;
 }
 
-bool GatewayHarness::addChannel(int port, const QString &state, const QString &content, const QString &tel)
+QTimer *GatewayHarness::timer(const QString &name) const
 {
-    if (db->exec(QStringLiteral("insert into content (Content, Port, IsStop, Tel) values (?, ?, ?, ?)"),
-                 {content, port, state, tel}))
-        return true;
-    m_error = db->lastErrorText();
-    qWarning("%s", qPrintable(m_error));
-    return false;
-}
-
-qint64 GatewayHarness::queue(const QVariant &number, const QString &content, int sendCount)
-{
-    if (!db->exec(QStringLiteral("insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) "
-                                 "values (?, ?, ?, '2014-02-24 09:00:00', ?)"),
-                  {number, QStringLiteral("10086"), content, sendCount})) {
-        qWarning("%s", qPrintable(db->lastErrorText()));
-        return -1;
-    }
-    return db->scalar(QStringLiteral("select max(ID) from send")).toLongLong();
+    return gatewayTimer(*m_gateway, name);
 }
 
 bool GatewayHarness::timerOn(const char *name) const
 {
-    return fixture.timer(QLatin1String(name))->isActive();
+    return timer(QLatin1String(name))->isActive();
+}
+
+void GatewayHarness::fire(const QString &timerName)
+{
+    fireTimer(timer(timerName));
+}
+
+QString GatewayHarness::panel(int index) const
+{
+    const QStringList &history = m_panels.at(index);
+    return history.isEmpty() ? QString() : history.last();
+}
+
+void GatewayHarness::clearPanelHistory()
+{
+    for (QStringList &history : m_panels)
+        history.clear();
 }

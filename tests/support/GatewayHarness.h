@@ -1,45 +1,48 @@
 #pragma once
 
-#include "FakeModemLibrary.h"
-#include "MainWindowFixture.h"
-#include "TestDatabase.h"
+#include "Gateway.h"
+#include "TestProgram.h"
 
+#include <QList>
 #include <QStringList>
 #include <memory>
 
-// The main window over a fresh main database and a fresh external database of one
-// engine, with scripted modems. One harness per test function.
-class GatewayHarness
+// A Gateway over a fresh main and external database of one engine, with scripted modems
+// and no widget: what it reports through its signals is recorded here. One harness per
+// test function.
+class GatewayHarness : public TestProgram
 {
 public:
-    using Engine = TestDatabase::Engine;
-
-    // Creates the databases and writes SMS.ini (AdoConn, OutConn, DatabaseType=2 and the
-    // extra lines, which come first and so win over these).
+    // prepareDatabases(), then the gateway reads its settings as the window's first
+    // showing has it do.
     bool prepare(Engine engine, const QStringList &extraSettings = {});
-    QString errorText() const { return m_error; }
-
-    TfrmMain &show() { return fixture.show(modems); }
-    // Shows the window and presses Start.
+    // Start; false, with the error recorded, when it fails.
     bool start();
-    // prepare() and start(), then forgets the boxes and modem calls that Start made, so a
-    // test sees only what its own steps do.
+    // prepare() and start(), then forgets the modem calls and reports that Start made, so
+    // a test sees only what its own steps do.
     bool startClean(Engine engine, const QStringList &extraSettings = {});
 
-    bool addChannel(int port, const QString &state, const QString &content = QStringLiteral("text"),
-                    const QString &tel = QStringLiteral("10086"));
-    // Queues a message as the program would; returns its ID (-1 on failure).
-    qint64 queue(const QVariant &number, const QString &content, int sendCount = 0);
-
+    Gateway &gateway() { return *m_gateway; }
+    QTimer *timer(const QString &name) const;
     bool timerOn(const char *name) const;
+    // Runs one tick of a timer's pass now, as if its period had ended.
+    void fire(const QString &timerName);
 
-    MainWindowFixture fixture;
-    FakeModemLibrary modems;
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<TestDatabase> external;
+    QStringList logTexts() const { return m_log; }
+    QString panel(int index) const;
+    // Every text written into the panel since prepare().
+    QStringList panelHistory(int index) const { return m_panels.at(index); }
+    void clearPanelHistory();
+    // The texts of the failed passes and of a failed Start, in order.
+    QStringList errors() const { return m_errors; }
+    bool running() const { return m_running; }
 
 private:
-    QString m_error;
+    std::unique_ptr<Gateway> m_gateway;
+    QStringList m_log;
+    QList<QStringList> m_panels{5};
+    QStringList m_errors;
+    bool m_running = false;
 };
 
 #define KELMOR_PREPARE(harness, engine, ...) \

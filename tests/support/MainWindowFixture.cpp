@@ -1,42 +1,44 @@
 #include "MainWindowFixture.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
-MainWindowFixture::MainWindowFixture()
-    : m_dir(QDir::tempPath() + QStringLiteral("/kelmor program XXXXXX"))
-{
-}
-
 MainWindowFixture::~MainWindowFixture()
 {
     m_window.reset();
+    m_gateway.reset();
 }
 
-void MainWindowFixture::writeSettings(const QStringList &lines)
+MainWindow &MainWindowFixture::show(ModemLibrary &modemLibrary)
 {
-    QFile file(m_dir.filePath(QStringLiteral("SMS.ini")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write SMS.ini");
-    file.write(QStringLiteral("[Option]\r\n%1\r\n").arg(lines.join(QStringLiteral("\r\n"))).toUtf8());
-}
-
-TfrmMain &MainWindowFixture::show(ModemLibrary &modems)
-{
-    m_window = std::make_unique<TfrmMain>(dialogs, modems, m_dir.path());
+    m_window.reset();
+    m_gateway = std::make_unique<Gateway>(modemLibrary, programDirectory());
+    m_window = std::make_unique<MainWindow>(*m_gateway, dialogs);
     m_window->setClock([] { return Now; });
     m_window->setUrlOpener([](const QUrl &) { return true; });
-    QObject::connect(m_window.get(), &TfrmMain::statusChanged, m_window.get(),
+    QObject::connect(m_window.get(), &MainWindow::statusChanged, m_window.get(),
                      [this](int panel, const QString &text) { m_panelHistory[panel].append(text); });
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window.get()))
         qWarning("the main window was not exposed");
     return *m_window;
+}
+
+bool MainWindowFixture::startClean(Engine engine, const QStringList &extraSettings)
+{
+    if (!prepareDatabases(engine, extraSettings))
+        return false;
+    show();
+    if (!click(QStringLiteral("ToolButton1"))) {
+        m_error = QStringLiteral("Start could not be pressed");
+        return false;
+    }
+    dialogs.clear();
+    modems.clearLog();
+    return true;
 }
 
 void MainWindowFixture::closeWindow()
@@ -65,17 +67,17 @@ bool MainWindowFixture::click(const QString &name)
 
 QTimer *MainWindowFixture::timer(const QString &name) const
 {
-    auto *t = m_window->findChild<QTimer *>(name);
-    if (!t)
-        qFatal("no timer %s", qPrintable(name));
-    return t;
+    return gatewayTimer(*m_gateway, name);
+}
+
+bool MainWindowFixture::timerOn(const char *name) const
+{
+    return timer(QLatin1String(name))->isActive();
 }
 
 void MainWindowFixture::fire(const QString &timerName)
 {
-    // timeout() is a private signal; the meta-object still emits it on request.
-    if (!QMetaObject::invokeMethod(timer(timerName), "timeout", Qt::DirectConnection))
-        qFatal("cannot fire %s", qPrintable(timerName));
+    fireTimer(timer(timerName));
 }
 
 QString MainWindowFixture::panel(int index) const

@@ -1,39 +1,41 @@
 #pragma once
 
 #include "FakeDialogs.h"
-#include "TfrmMain.h"
+#include "Gateway.h"
+#include "MainWindow.h"
+#include "TestProgram.h"
 
 #include <QDateTime>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <memory>
 
 class ModemLibrary;
 class QTimer;
 class QToolButton;
 
-// The real main window in a program directory of its own (its name holds a blank),
-// with its own SMS.ini, prompts answered by FakeDialogs and a fixed clock.
-class MainWindowFixture
+// The real main window over a real Gateway in a program directory of its own (see
+// TestProgram), prompts answered by FakeDialogs and a fixed clock.
+class MainWindowFixture : public TestProgram
 {
 public:
-    MainWindowFixture();
     ~MainWindowFixture();
 
-    QString programDirectory() const { return m_dir.path(); }
-    // Writes SMS.ini: section [Option] with the given key=value lines.
-    void writeSettings(const QStringList &lines);
-
-    // Creates and shows the window; the modems are the test's.
-    TfrmMain &show(ModemLibrary &modems);
-    TfrmMain *window() const { return m_window.get(); }
+    // Creates and shows the window; the modems are the test's (by default the scripted ones).
+    MainWindow &show(ModemLibrary &modems);
+    MainWindow &show() { return show(modems); }
+    // prepareDatabases(), show() and a press of Start, then forgets the boxes and modem
+    // calls that Start made, so a test sees only what its own steps do.
+    bool startClean(Engine engine, const QStringList &extraSettings = {});
+    MainWindow *window() const { return m_window.get(); }
+    Gateway *gateway() const { return m_gateway.get(); }
     void closeWindow();
 
     QToolButton *button(const QString &name) const;
     // Clicks a visible, enabled toolbar button; false (with a warning) otherwise.
     bool click(const QString &name);
     QTimer *timer(const QString &name) const;
-    // Runs one tick of a timer's handler now, as if its period had ended.
+    bool timerOn(const char *name) const;
+    // Runs one tick of a timer's pass now, as if its period had ended.
     void fire(const QString &timerName);
 
     QString panel(int index) const;
@@ -50,7 +52,7 @@ public:
     FakeDialogs dialogs;
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<Gateway> m_gateway;
+    std::unique_ptr<MainWindow> m_window;
     QList<QStringList> m_panelHistory{5};
 };

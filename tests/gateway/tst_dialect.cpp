@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Dialect.h"
+#include "GatewayStatements.h"
 #include "Query.h"
 #include "DatabaseFixture.h"
 #include "TestDatabase.h"
@@ -46,7 +47,7 @@ void TestDialect::batchStatement()
     QFETCH(int, databaseType);
     QFETCH(int, rowLimit);
     QFETCH(QString, statement);
-    QCOMPARE(Dialect::senderBatchStatement(databaseType, rowLimit), statement);
+    QCOMPARE(GatewayStatements::senderBatch(Dialect::fromSetting(databaseType), rowLimit), statement);
 }
 
 void TestDialect::currentTimeFunction_data()
@@ -63,7 +64,7 @@ void TestDialect::currentTimeFunction()
 {
     QFETCH(int, databaseType);
     QFETCH(QString, function);
-    QCOMPARE(Dialect::currentTimeFunction(databaseType), function);
+    QCOMPARE(Dialect::currentTimeFunction(Dialect::fromSetting(databaseType)), function);
 }
 
 void TestDialect::limitTakesRows_data()
@@ -93,7 +94,7 @@ void TestDialect::limitTakesRows()
     QVERIFY2(f.db.exec("insert into send (ReceMobile, SendCount) values ('sent', 1)"), qPrintable(f.db.lastErrorText()));
 
     Query batch(f.connection);
-    batch.setSql(Dialect::senderBatchStatement(2, rowLimit));
+    batch.setSql(GatewayStatements::senderBatch(DatabaseType::LimitClause, rowLimit));
     batch.open();
     QCOMPARE(batch.recordCount(), rows);
     for (int i = 0; i < rows; ++i, batch.next())
@@ -119,7 +120,7 @@ void TestDialect::statementsWithoutLimitFormFail()
     DatabaseFixture f(engine);
     KELMOR_VERIFY_DATABASE(f.db);
     Query batch(f.connection);
-    batch.setSql(Dialect::senderBatchStatement(databaseType, 5));
+    batch.setSql(GatewayStatements::senderBatch(Dialect::fromSetting(databaseType), 5));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, batch.open());
     QVERIFY(!batch.isOpen());
     QVERIFY(!f.connection.isConnected());
@@ -148,7 +149,7 @@ void TestDialect::timeFunctionGivesLocalTime()
     for (int round = 0; round < 2; ++round) {   // each execSql opens and closes the f.connection
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         insert.setSql("insert into send (ReceMobile, SendTime, SendCount) values (?, "
-                      + Dialect::currentTimeFunction(databaseType) + ", 0)");
+                      + Dialect::currentTimeFunction(Dialect::fromSetting(databaseType)) + ", 0)");
         insert.addParameter(QString::number(round));
         insert.execSql();
         QVERIFY(!f.connection.isConnected());
@@ -170,5 +171,5 @@ void TestDialect::timeFunctionGivesLocalTime()
     }
 }
 
-QTEST_MAIN(TestDialect)
+QTEST_GUILESS_MAIN(TestDialect)
 #include "tst_dialect.moc"

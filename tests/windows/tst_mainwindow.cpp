@@ -1,6 +1,7 @@
 #include "FakeDialogs.h"
+#include "Gateway.h"
+#include "MainWindow.h"
 #include "ModemLibrary.h"
-#include "TfrmMain.h"
 
 #include <QAction>
 #include <QFile>
@@ -37,7 +38,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeDialogs m_dialogs;
     UnusedModems m_modems;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<Gateway> m_gateway;
+    std::unique_ptr<MainWindow> m_window;
 
     void writeSettings(const QByteArray &bytes)
     {
@@ -48,7 +50,8 @@ private:
 
     void showWindow()
     {
-        m_window = std::make_unique<TfrmMain>(m_dialogs, m_modems, m_dir->path());
+        m_gateway = std::make_unique<Gateway>(m_modems, m_dir->path());
+        m_window = std::make_unique<MainWindow>(*m_gateway, m_dialogs);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -86,6 +89,7 @@ private slots:
     void cleanup()
     {
         m_window.reset();
+        m_gateway.reset();
         m_dir.reset();
     }
 
@@ -107,11 +111,11 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i))->width(), widths[i]);
 
-        for (QTimer *timer : m_window->findChildren<QTimer *>(QRegularExpression(QStringLiteral("^Timer[123]$")))) {
+        for (QTimer *timer : m_gateway->findChildren<QTimer *>(QRegularExpression(QStringLiteral("^Timer[123]$")))) {
             QVERIFY(!timer->isActive());
             QCOMPARE(timer->interval(), 1000);
         }
-        QCOMPARE(m_window->findChildren<QTimer *>(QRegularExpression(QStringLiteral("^Timer[123]$"))).size(), 3);
+        QCOMPARE(m_gateway->findChildren<QTimer *>(QRegularExpression(QStringLiteral("^Timer[123]$"))).size(), 3);
 
         QVERIFY(memo()->toPlainText().isEmpty());
         QVERIFY(!memo()->isReadOnly());
@@ -244,7 +248,7 @@ private slots:
         showWindow();
         writeSettings("[Option]\nClearInfoLineCount=0\n");
         click("btnAbout");
-        QCOMPARE(m_window->settings().ClearInfoLineCount, 16);
+        QCOMPARE(m_gateway->settings().clearInfoLineCount, 16);
         QCOMPARE(memoLines().size(), 16);
     }
 };

@@ -1,4 +1,4 @@
-#include "GatewayHarness.h"
+#include "MainWindowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,24 +8,23 @@
 
 using Engine = TestDatabase::Engine;
 
-// Start, Stop, closing and the connection texts, through the real main window with
-// scripted modems, on every database engine.
+// Start, Stop, closing and the connection texts, through the real main window over the
+// Gateway with scripted modems, on every database engine.
 class TestStartStop : public QObject
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<GatewayHarness> m_h;
-    MainWindowFixture *m_fixture = nullptr;
+    std::unique_ptr<MainWindowFixture> m_fixture;
     FakeModemLibrary *m_fake = nullptr;
 
     void prepare(const QStringList &extraSettings = {})
     {
         QFETCH_GLOBAL(Engine, engine);
-        KELMOR_PREPARE(*m_h, engine, extraSettings);
+        QVERIFY2(m_fixture->prepareDatabases(engine, extraSettings), qPrintable(m_fixture->errorText()));
     }
 
-    void addChannel(int port, const QString &state) { QVERIFY(m_h->addChannel(port, state)); }
+    void addChannel(int port, const QString &state) { QVERIFY(m_fixture->addChannel(port, state)); }
 
     void verifyRunningState(bool running)
     {
@@ -40,19 +39,18 @@ private:
         QVERIFY(enabled("btnAbout"));
     }
 
-    bool timerOn(const char *name) const { return m_h->timerOn(name); }
+    bool timerOn(const char *name) const { return m_fixture->timerOn(name); }
 
 private slots:
     void initTestCase_data() { TestDatabase::addEngineRows(); }
 
     void init()
     {
-        m_h = std::make_unique<GatewayHarness>();
-        m_fixture = &m_h->fixture;
-        m_fake = &m_h->modems;
+        m_fixture = std::make_unique<MainWindowFixture>();
+        m_fake = &m_fixture->modems;
     }
 
-    void cleanup() { m_h.reset(); }
+    void cleanup() { m_fixture.reset(); }
 
     void startOpensEachEnabledChannel()
     {
@@ -158,11 +156,11 @@ private slots:
         addChannel(1, QStringLiteral("启用"));
         // The main database goes away between the channel query and the connecting.
         m_fake->onCall = [this](const FakeModemLibrary::Call &) {
-            if (m_h->db->engine() == Engine::SQLite) {
-                QFile::remove(m_h->db->filePath());
-                QDir().mkpath(m_h->db->filePath());
+            if (m_fixture->db->engine() == Engine::SQLite) {
+                QFile::remove(m_fixture->db->filePath());
+                QDir().mkpath(m_fixture->db->filePath());
             } else {
-                m_h->db->exec(QStringLiteral("drop database ") + m_h->db->databaseName());
+                m_fixture->db->exec(QStringLiteral("drop database ") + m_fixture->db->databaseName());
             }
         };
         m_fixture->show(*m_fake);

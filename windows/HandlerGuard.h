@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 
+#include <QObject>
 #include <QString>
 #include <exception>
 #include <utility>
@@ -22,4 +23,16 @@ void runGuarded(Dialogs &dialogs, QWidget *owner, Handler &&handler)
     }
     // Shown outside the catch block: the box runs a nested event loop.
     dialogs.showError(owner, text);
+}
+
+// Wires `signal` of `sender` to the handler `handler` of `window`, run guarded: the
+// default error box, owned by the window, shows what escapes it. The signal's arguments
+// are not passed on.
+template <typename Sender, typename Signal, typename Window>
+QMetaObject::Connection connectGuarded(Dialogs &dialogs, Sender *sender, Signal signal, Window *window,
+                                       void (Window::*handler)())
+{
+    return QObject::connect(sender, signal, window, [&dialogs, window, handler] {
+        runGuarded(dialogs, window, [window, handler] { (window->*handler)(); });
+    });
 }

@@ -1,0 +1,297 @@
+#include "Gateway.h"
+
+#include "DatabaseError.h"
+#include "GatewayStatements.h"
+#include "ModemLibrary.h"
+#include "Notification.h"
+#include "ReceivedText.h"
+
+#include <QDir>
+
+namespace {
+
+// A timer that is already on keeps its running period.
+void switchOn(QTimer &timer)
+{
+    if (!timer.isActive())
+        timer.start();
+}
+
+void runStatement(Query &query, const QString &sql, const QVariantList &parameters)
+{
+    query.close();
+    query.setSql(sql);
+    for (const QVariant &value : parameters)
+        query.addParameter(value);
+    query.execSql();
+}
+
+// The external table keeps sj as a number; the record's sj is read as text. A number
+// parameter matches on every engine (and keeps 64-bit keys exact).
+QVariant externalKey(const QString &sj)
+{
+    bool ok = false;
+    const qlonglong whole = sj.toLongLong(&ok);
+    if (ok)
+        return whole;
+    const double real = sj.toDouble(&ok);
+    if (ok)
+        return real;
+    throw DatabaseError(QStringLiteral("The value \"%1\" of sj is not a number.").arg(sj));
+}
+
+} // namespace
+
+Gateway::Gateway(ModemLibrary &modems, const QString &programDirectory, QObject *parent)
+    : QObject(parent)
+    , m_modems(modems)
+    , m_programDirectory(programDirectory)
+    , m_mainConnection(this)
+    , m_externalConnection(this)
+    , m_channels(m_mainConnection)
+    , m_batch(m_mainConnection)
+    , m_filing(m_mainConnection)
+    , m_insertReceived(m_mainConnection)
+    , m_queueNotification(m_mainConnection)
+    , m_externalRecords(m_externalConnection)
+    , m_markExternal(m_externalConnection)
+    , m_senderTimer(this)
+    , m_receiverTimer(this)
+    , m_importTimer(this)
+{
+    m_mainConnection.setObjectName(QStringLiteral("ADOConn"));
+    m_externalConnection.setObjectName(QStringLiteral("outConn"));
+    for (Connection *connection : {&m_mainConnection, &m_externalConnection})
+        connection->setBaseDirectory(m_programDirectory);
+
+    connect(&m_mainConnection, &Connection::beforeConnect, this,
+            [this] { showMainDatabaseState(QStringLiteral("数据库：正在连接,请稍候...")); });
+    connect(&m_mainConnection, &Connection::afterConnect, this,
+            [this] { showMainDatabaseState(QStringLiteral("数据库：已连接")); });
+    connect(&m_mainConnection, &Connection::beforeDisconnect, this,
+            [this] { showMainDatabaseState(QStringLiteral("数据库：正在断开,请稍候...")); });
+    connect(&m_mainConnection, &Connection::afterDisconnect, this,
+            [this] { showMainDatabaseState(QStringLiteral("数据库：已断开")); });
+
+    const struct
+    {
+        QTimer &timer;
+        const char *name;
+        void (Gateway::*pass)();
+    } passes[] = {
+        {m_senderTimer, "Timer1", &Gateway::sendQueuedBatch},
+        {m_receiverTimer, "Timer2", &Gateway::receiveWaitingMessages},
+        {m_importTimer, "Timer3", &Gateway::importExternalRecords},
+    };
+    for (const auto &p : passes) {
+        p.timer.setObjectName(QLatin1String(p.name));
+        p.timer.setInterval(1000);
+        connect(&p.timer, &QTimer::timeout, this, [this, pass = p.pass] { runPass(pass); });
+    }
+}
+
+Gateway::~Gateway()
+{
+    // The connections close without events as the gateway goes; nobody listens any more.
+    m_mainConnection.disconnect(this);
+}
+
+QString Gateway::settingsFileName() const
+{
+    return QDir(m_programDirectory).absoluteFilePath(QStringLiteral("SMS.ini"));
+}
+
+void Gateway::loadSettings()
+{
+    m_settings = ::loadSettings(settingsFileName());
+    m_mainConnection.setConnectionString(m_settings.mainConnectionString);
+    m_externalConnection.setConnectionString(m_settings.externalConnectionString);
+}
+
+void Gateway::start()
+{
+    m_channels.close();
+    m_channels.setSql(GatewayStatements::enabledChannels());
+    m_channels.open();
+    for (m_channels.first(); !m_channels.eof(); m_channels.next())
+        openModem(m_channels.field(QStringLiteral("Port")).asInteger());
+    connectDatabases();
+    m_sentCount = 0;
+    m_receivedCount = 0;
+    switchOn(m_senderTimer);
+    switchOn(m_receiverTimer);
+    switchOn(m_importTimer);
+    emit runningChanged(true);
+}
+
+void Gateway::openModem(int port)
+{
+    const QString com = QStringLiteral("COM") + QString::number(port);
+    QString chip;
+    if (m_modems.Sms_Connection(port, m_settings.baudRate, chip) != 0) {
+        emit panelChanged(ModemPanel, com + QStringLiteral("端口的短信机:已连接,芯片为:") + chip + QStringLiteral("!"), true);
+        emit logged(com + QStringLiteral("端口的短信机已连接,芯片为:") + chip + QStringLiteral("!"));
+    } else {
+        emit panelChanged(ModemPanel, com + QStringLiteral("端口的短信机:连接失败"), true);
+        emit logged(com + QStringLiteral("端口的短信机连接失败"));
+    }
+}
+
+void Gateway::stop()
+{
+    m_senderTimer.stop();
+    m_receiverTimer.stop();
+    m_modems.Sms_Disconnection();
+    emit panelChanged(ModemPanel, QStringLiteral("短信机:已断开"), false);
+    emit logged(QStringLiteral("短信机已断开"));
+    m_mainConnection.close();
+    m_externalConnection.close();
+    emit logged(QStringLiteral("数据库已断开."));
+    emit runningChanged(false);
+}
+
+void Gateway::shutDown()
+{
+    m_modems.Sms_Disconnection();
+    m_mainConnection.close();
+    m_senderTimer.stop();
+    m_receiverTimer.stop();
+}
+
+// Each connection reports its own failure: a failing external database must not read as
+// a failing main database.
+void Gateway::connectDatabases()
+{
+    try {
+        m_mainConnection.close();
+        m_mainConnection.setConnectionString(m_settings.mainConnectionString);
+        m_mainConnection.open();
+        emit panelChanged(MainDatabasePanel, QStringLiteral("数据库：已连接"), false);
+        emit logged(QStringLiteral("数据库连接成功."));
+    } catch (const DatabaseError &) {
+        emit panelChanged(MainDatabasePanel, QStringLiteral("数据库：连接失败"), false);
+        emit logged(QStringLiteral("数据库连接失败."));
+        return;
+    }
+    try {
+        m_externalConnection.close();
+        m_externalConnection.setConnectionString(m_settings.externalConnectionString);
+        m_externalConnection.open();
+        emit panelChanged(ExternalDatabasePanel, QStringLiteral("外部数据库：已连接"), false);
+        emit logged(QStringLiteral("外部数据库连接成功."));
+    } catch (const DatabaseError &) {
+        emit panelChanged(ExternalDatabasePanel, QStringLiteral("外部数据库：连接失败"), false);
+        emit logged(QStringLiteral("外部数据库连接失败."));
+    }
+}
+
+void Gateway::showMainDatabaseState(const QString &text)
+{
+    emit panelChanged(MainDatabasePanel, text, true);
+}
+
+// Qt must never see an exception escape a timer's slot. The pass switched its timer off
+// first, so a failure leaves it off until the next start().
+void Gateway::runPass(void (Gateway::*pass)())
+{
+    QString failure;
+    try {
+        (this->*pass)();
+        return;
+    } catch (const DatabaseError &error) {
+        failure = error.text();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    emit passFailed(failure);
+}
+
+// The sender: at most batchSize waiting rows per pass, each sent, filed and dequeued.
+void Gateway::sendQueuedBatch()
+{
+    m_senderTimer.stop();
+    m_batch.close();
+    m_batch.setSql(GatewayStatements::senderBatch(m_settings.databaseType, m_settings.batchSize));
+    m_batch.open();
+    const int rows = m_batch.recordCount();
+    m_batch.first();
+    for (int row = 0; row < rows; ++row, m_batch.next()) {
+        const QString number = m_batch.field(QStringLiteral("ReceMobile")).asString();
+        const QString content = m_batch.field(QStringLiteral("Content")).asString();
+        const QVariant id = m_batch.field(QStringLiteral("ID")).asLargeInt();
+        const bool sent = m_modems.Sms_Send(number, content) == 1;
+        if (sent) {
+            ++m_sentCount;
+            emit logged(number + QStringLiteral("发送成功"));
+            emit panelChanged(SentPanel, QStringLiteral("发送短信：%1条").arg(m_sentCount), true);
+        } else {
+            emit logged(number + QStringLiteral("发送失败"));
+        }
+        m_filing.file(id, sent);
+    }
+    m_senderTimer.start();
+}
+
+// The receiver. Failures after the text has been handed over are dropped: the messages
+// not yet stored stay on the modem for a later pass.
+void Gateway::receiveWaitingMessages()
+{
+    m_receiverTimer.stop();
+    QString text;
+    if (m_modems.Sms_NewFlag() == 1 && m_modems.Sms_Receive(QStringLiteral("4"), text) == 1) {
+        try {
+            storeReceivedText(text);
+        } catch (const DatabaseError &) {
+        }
+    }
+    m_receiverTimer.start();
+}
+
+void Gateway::storeReceivedText(const QString &text)
+{
+    const QStringList records = splitText(text, QStringLiteral("|"));
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        // A malformed record must not hold back the ones behind it.
+        const std::optional<ReceivedRecord> record = receivedRecord(splitText(records.at(i), QStringLiteral("#")));
+        if (!record)
+            continue;
+        emit logged(QStringLiteral("收到:") + record->number + QStringLiteral("的短信:") + record->text);
+        runStatement(m_insertReceived, GatewayStatements::insertReceived(m_settings.databaseType),
+                     {record->number, record->time, record->text});
+        ++m_receivedCount;
+        m_modems.Sms_Delete(record->index);
+        emit panelChanged(ReceivedPanel, QStringLiteral("接收短信：%1条").arg(m_receivedCount), false);
+    }
+}
+
+// One pass of the import: each new external record with a phone number is queued as a
+// notification, then marked as done.
+void Gateway::importExternalRecords()
+{
+    m_importTimer.stop();
+    if (!m_settings.importEnabled)
+        return;
+    m_externalRecords.close();
+    m_externalRecords.setSql(m_settings.externalQuery);
+    m_externalRecords.open();
+    const int records = m_externalRecords.recordCount();
+    m_externalRecords.first();
+    for (int i = 0; i < records; ++i, m_externalRecords.next()) {
+        ExternalRecord r;
+        r.xm = m_externalRecords.field(QStringLiteral("xm")).asString();
+        r.dh = m_externalRecords.field(QStringLiteral("dh")).asString();
+        r.kh = m_externalRecords.field(QStringLiteral("kh")).asString();
+        r.je = m_externalRecords.field(QStringLiteral("je")).asFloat();
+        r.lb = m_externalRecords.field(QStringLiteral("lb")).asInteger();
+        r.rq = m_externalRecords.field(QStringLiteral("rq")).asString();
+        r.sj = m_externalRecords.field(QStringLiteral("sj")).asString();
+        if (r.dh.isEmpty())
+            continue;
+        runStatement(m_queueNotification, GatewayStatements::queueNotification(m_settings.databaseType),
+                     {r.dh, m_settings.sendingNumber, notificationText(r)});
+        runStatement(m_markExternal, GatewayStatements::markExternal(), {externalKey(r.sj)});
+    }
+    m_importTimer.start();
+}

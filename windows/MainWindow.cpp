@@ -1,0 +1,213 @@
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "Dialogs.h"
+#include "Gateway.h"
+#include "HandlerGuard.h"
+#include "LogLine.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+constexpr int PanelWidths[5] = {120, 360, 120, 120, 120};
+
+struct ToolButtonLook
+{
+    const char *action;
+    const char *name;   // the button's object name
+    const char *themeIcon;
+    QStyle::StandardPixmap fallback;
+};
+
+constexpr ToolButtonLook ToolButtonLooks[] = {
+    {"actStart", "ToolButton1", "media-playback-start", QStyle::SP_MediaPlay},
+    {"actStop", "ToolButton2", "media-playback-stop", QStyle::SP_MediaStop},
+    {"actSettings", "ToolButton3", "document-properties", QStyle::SP_FileDialogDetailedView},
+    {"actStatistics", "ToolButton7", "x-office-spreadsheet", QStyle::SP_FileDialogInfoView},
+    {"actChannels", "ToolButton4", "call-start", QStyle::SP_ComputerIcon},
+    {"actCustomers", "ToolButton5", "system-users", QStyle::SP_DirHomeIcon},
+    {"actHistory", "ToolButton6", "mail-message", QStyle::SP_FileDialogContentsView},
+    {"actAbout", "btnAbout", "help-about", QStyle::SP_MessageBoxInformation},
+};
+
+} // namespace
+
+MainWindow::MainWindow(Gateway &gateway, Dialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::MainWindow>())
+    , m_gateway(gateway)
+    , m_dialogs(dialogs)
+    , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+{
+    ui->setupUi(this);
+    // Close box only: no minimise or maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    buildToolBar();
+    buildStatusBar();
+    connectHandlers();
+}
+
+MainWindow::~MainWindow()
+{
+    // No panel or log writes into a window that is going.
+    m_gateway.disconnect(this);
+}
+
+void MainWindow::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+void MainWindow::setUrlOpener(std::function<bool(const QUrl &)> opener)
+{
+    m_openUrl = std::move(opener);
+}
+
+void MainWindow::buildToolBar()
+{
+    for (const ToolButtonLook &look : ToolButtonLooks) {
+        auto *action = findChild<QAction *>(QLatin1String(look.action));
+        action->setIcon(QIcon::fromTheme(QLatin1String(look.themeIcon), style()->standardIcon(look.fallback)));
+        if (QWidget *button = ui->ToolBar1->widgetForAction(action))
+            button->setObjectName(QLatin1String(look.name));
+    }
+    // The statistics button stands between the settings button and the separator after
+    // it, both never shown. It is a widget of its own because a hidden action always
+    // reads as disabled, and this button keeps the enabled state of the table.
+    auto *statistics = new QToolButton(ui->ToolBar1);
+    statistics->setObjectName(QStringLiteral("ToolButton7"));
+    statistics->setDefaultAction(ui->actStatistics);
+    statistics->setToolButtonStyle(ui->ToolBar1->toolButtonStyle());
+    const QList<QAction *> actions = ui->ToolBar1->actions();
+    const qsizetype settings = actions.indexOf(ui->actSettings);
+    QAction *separatorAfter = actions.at(settings + 2);
+    ui->ToolBar1->insertWidget(separatorAfter, statistics)->setVisible(false);
+    separatorAfter->setVisible(false);
+}
+
+void MainWindow::buildStatusBar()
+{
+    for (int i = 0; i < 5; ++i) {
+        auto *panel = new QLabel(ui->MainStatusBar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFixedWidth(PanelWidths[i]);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        ui->MainStatusBar->addWidget(panel);
+        m_panels.append(panel);
+    }
+}
+
+void MainWindow::connectHandlers()
+{
+    connectGuarded(m_dialogs, ui->actStart, &QAction::triggered, this, &MainWindow::startGateway);
+    connectGuarded(m_dialogs, ui->actStop, &QAction::triggered, this, &MainWindow::stopGateway);
+    connectGuarded(m_dialogs, ui->actSettings, &QAction::triggered, this, &MainWindow::openSettingsFile);
+    connectGuarded(m_dialogs, ui->actAbout, &QAction::triggered, this, &MainWindow::writeAboutText);
+    connectGuarded(m_dialogs, ui->InfoMemo, &QPlainTextEdit::textChanged, this, &MainWindow::clearLogWhenTooLong);
+
+    connect(&m_gateway, &Gateway::logged, this, &MainWindow::addLog);
+    connect(&m_gateway, &Gateway::panelChanged, this, &MainWindow::setPanel);
+    connect(&m_gateway, &Gateway::runningChanged, this, [this](bool running) { setStoppedState(!running); });
+    connect(&m_gateway, &Gateway::passFailed, this, [this](const QString &text) { m_dialogs.showError(this, text); });
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown || event->spontaneous())
+        return;
+    m_shown = true;
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    runGuarded(m_dialogs, this, [this] { prepareOnFirstShow(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    runGuarded(m_dialogs, this, [this] { m_gateway.shutDown(); });
+    QMainWindow::closeEvent(event);
+}
+
+// The settings are read here, once: a later edit takes effect at the next program start.
+void MainWindow::prepareOnFirstShow()
+{
+    m_gateway.loadSettings();
+    setPanel(Gateway::MainDatabasePanel, QStringLiteral("数据库：已断开"));
+    setPanel(Gateway::ModemPanel, QStringLiteral("短信机：已断开"));
+    setPanel(Gateway::SentPanel, QStringLiteral("发送短信：0条"));
+    setPanel(Gateway::ReceivedPanel, QStringLiteral("收到短信：0条"));
+    ui->MainStatusBar->repaint();
+    setStoppedState(true);
+}
+
+void MainWindow::setStoppedState(bool stopped)
+{
+    ui->actStart->setEnabled(stopped);
+    ui->actSettings->setEnabled(stopped);
+    for (QAction *action : {ui->actStop, ui->actStatistics, ui->actChannels, ui->actCustomers, ui->actHistory})
+        action->setEnabled(!stopped);
+}
+
+// A Start that fails leaves the log emptied and the toolbar stopped.
+void MainWindow::startGateway()
+{
+    ui->InfoMemo->clear();
+    m_gateway.start();
+}
+
+void MainWindow::stopGateway()
+{
+    m_gateway.stop();
+}
+
+void MainWindow::openSettingsFile()
+{
+    // The path travels as one argument, never through a shell.
+    m_openUrl(QUrl::fromLocalFile(m_gateway.settingsFileName()));
+}
+
+void MainWindow::writeAboutText()
+{
+    QString directory = QDir(m_gateway.programDirectory()).absolutePath();
+    if (!directory.endsWith(QLatin1Char('/')))
+        directory += QLatin1Char('/');
+    for (const QString &line : aboutLines(directory))
+        ui->InfoMemo->appendPlainText(line);
+}
+
+void MainWindow::addLog(const QString &text)
+{
+    ui->InfoMemo->appendPlainText(logLine(m_clock(), text));
+}
+
+// Runs inside every change of the memo, the operator's typing included.
+void MainWindow::clearLogWhenTooLong()
+{
+    if (m_clearingLog)
+        return;
+    const int lines = memoLineCount(ui->InfoMemo->toPlainText());
+    if (lines > 0 && memoOverLimit(lines, m_gateway.settings().clearInfoLineCount)) {
+        m_clearingLog = true;
+        ui->InfoMemo->clear();
+        m_clearingLog = false;
+    }
+}
+
+// "Paint at once": the operator sees the text while the thread stays busy.
+void MainWindow::setPanel(int panel, const QString &text, bool paintNow)
+{
+    m_panels.at(panel)->setText(text);
+    emit statusChanged(panel, text);
+    if (paintNow)
+        ui->MainStatusBar->repaint();
+}
