@@ -1,0 +1,174 @@
+#include "PhoneNumberFile.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr char CtrlZ = 26;
+constexpr int ExponentLimit = 500;
+
+bool isBlankOrControl(char c)
+{
+    const auto code = quint8(c);
+    return code >= 1 && code <= 32;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The lines joined by LF, so that a line end separates items as a blank does.
+QByteArray joinLines(const QByteArray &bytes, bool *holdsText)
+{
+    QByteArray text;
+    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    bool firstLine = true;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        QByteArray line = bytes.mid(start, end - start);
+        start = end + 1;
+
+        line.removeIf([](char c) { return c == '\r'; });
+        if (line.startsWith(CtrlZ))
+            break;
+        const qsizetype ctrlZ = line.indexOf(CtrlZ);
+        if (ctrlZ >= 0)
+            line.truncate(ctrlZ);
+
+        if (!firstLine)
+            text += '\n';
+        firstLine = false;
+        text += line;
+        *holdsText = *holdsText || !line.isEmpty();
+    }
+    return text;
+}
+
+// The item that opens with the quote at `pos`; leaves `pos` behind its closing quote.
+QByteArray quotedItem(const QByteArray &text, qsizetype &pos)
+{
+    QByteArray item;
+    ++pos;
+    while (pos < text.size()) {
+        const char c = text.at(pos++);
+        if (c != '"') {
+            item += c;
+        } else if (pos < text.size() && text.at(pos) == '"') {
+            item += '"';
+            ++pos;
+        } else {
+            return item;
+        }
+    }
+    // Never closed: the rest of the text, its last character included, so nothing is lost.
+    return item;
+}
+
+QByteArrayList cutItems(const QByteArray &text)
+{
+    QByteArrayList items;
+    qsizetype pos = 0;
+    const auto skipBlanks = [&] {
+        while (pos < text.size() && isBlankOrControl(text.at(pos)))
+            ++pos;
+    };
+
+    skipBlanks();
+    while (pos < text.size()) {
+        if (text.at(pos) == '"') {
+            items += quotedItem(text, pos);
+        } else {
+            const qsizetype start = pos;
+            while (pos < text.size() && quint8(text.at(pos)) > 32 && text.at(pos) != ';')
+                ++pos;
+            items += text.mid(start, pos - start);
+        }
+        skipBlanks();
+        if (pos < text.size() && text.at(pos) == ';') {
+            if (pos + 1 == text.size())
+                items += QByteArray();
+            ++pos;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+PhoneNumberFile readPhoneNumberFile(const QString &path)
+{
+    PhoneNumberFile result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Cannot open the file \"%1\": %2").arg(path, file.errorString());
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = QStringLiteral("Cannot read the file \"%1\": %2").arg(path, file.errorString());
+        return result;
+    }
+    return parsePhoneNumberFile(bytes);
+}
+
+PhoneNumberFile parsePhoneNumberFile(const QByteArray &bytes)
+{
+    PhoneNumberFile result;
+    QByteArray text = joinLines(bytes, &result.holdsText);
+    const qsizetype nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.truncate(nul);
+    result.items = cutItems(text);
+    return result;
+}
+
+bool isDecimalNumber(const QByteArray &item)
+{
+    qsizetype pos = 0;
+    const auto at = [&](qsizetype i) { return i < item.size() ? item.at(i) : '\0'; };
+    const auto skipBlanks = [&] {
+        while (at(pos) == ' ')
+            ++pos;
+    };
+
+    skipBlanks();
+    if (at(pos) == '+' || at(pos) == '-')
+        ++pos;
+    int digits = 0;
+    for (; isDigit(at(pos)); ++pos)
+        ++digits;
+    if (at(pos) == '.') {
+        for (++pos; isDigit(at(pos)); ++pos)
+            ++digits;
+    }
+    // "." alone is no phone number; it would only queue messages to nowhere.
+    if (digits == 0)
+        return false;
+
+    if (at(pos) == 'E' || at(pos) == 'e') {
+        ++pos;
+        if (at(pos) == '+' || at(pos) == '-')
+            ++pos;
+        for (int exponent = 0; isDigit(at(pos)); ++pos) {
+            exponent = exponent * 10 + (at(pos) - '0');
+            if (exponent >= ExponentLimit)
+                return false;
+        }
+    }
+    skipBlanks();
+    return pos == item.size();
+}
+
+QStringList customerNumbers(const QByteArrayList &items)
+{
+    QStringList numbers;
+    for (const QByteArray &item : items) {
+        if (isDecimalNumber(item))
+            numbers += QString::fromLatin1(item);
+    }
+    return numbers;
+}
