@@ -1,7 +1,7 @@
 #include "AppInfo.h"
 #include "Dialogs.h"
 #include "Gateway.h"
-#include "MainWindow.h"
+#include "ProgramWindows.h"
 #include "SmsModemLibrary.h"
 
 #include <QApplication>
@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     QtDialogs dialogs;
     SmsModemLibrary modems;
     Gateway gateway(modems, QCoreApplication::applicationDirPath());
-    MainWindow window(gateway, dialogs);
-    window.show();
+    ProgramWindows windows(gateway, dialogs);
+    windows.main.show();
     return QApplication::exec();
 }

@@ -1,17 +1,20 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "ChannelWindow.h"
+#include "CustomerWindow.h"
 #include "Dialogs.h"
 #include "Gateway.h"
+#include "HistoryWindow.h"
 #include "HandlerGuard.h"
 #include "LogLine.h"
+#include "WindowLook.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QIcon>
 #include <QLabel>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
@@ -49,9 +52,7 @@ MainWindow::MainWindow(Gateway &gateway, Dialogs &dialogs, QWidget *parent)
     , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     ui->setupUi(this);
-    // Close box only: no minimise or maximise button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    useCloseBoxOnly(this);
     buildToolBar();
     buildStatusBar();
     connectHandlers();
@@ -112,6 +113,9 @@ void MainWindow::connectHandlers()
     connectGuarded(m_dialogs, ui->actStart, &QAction::triggered, this, &MainWindow::startGateway);
     connectGuarded(m_dialogs, ui->actStop, &QAction::triggered, this, &MainWindow::stopGateway);
     connectGuarded(m_dialogs, ui->actSettings, &QAction::triggered, this, &MainWindow::openSettingsFile);
+    connectGuarded(m_dialogs, ui->actChannels, &QAction::triggered, this, &MainWindow::openChannelWindow);
+    connectGuarded(m_dialogs, ui->actCustomers, &QAction::triggered, this, &MainWindow::openCustomerWindow);
+    connectGuarded(m_dialogs, ui->actHistory, &QAction::triggered, this, &MainWindow::openHistoryWindow);
     connectGuarded(m_dialogs, ui->actAbout, &QAction::triggered, this, &MainWindow::writeAboutText);
     connectGuarded(m_dialogs, ui->InfoMemo, &QPlainTextEdit::textChanged, this, &MainWindow::clearLogWhenTooLong);
 
@@ -127,8 +131,7 @@ void MainWindow::showEvent(QShowEvent *event)
     if (m_shown || event->spontaneous())
         return;
     m_shown = true;
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     runGuarded(m_dialogs, this, [this] { prepareOnFirstShow(); });
 }
 
@@ -174,6 +177,26 @@ void MainWindow::openSettingsFile()
 {
     // The path travels as one argument, never through a shell.
     m_openUrl(QUrl::fromLocalFile(m_gateway.settingsFileName()));
+}
+
+// Each record window is a fresh instance with no owner, shown modally and released when its
+// showing ends. Its nested event loop keeps the gateway's timers firing.
+void MainWindow::openChannelWindow()
+{
+    ChannelWindow window(m_gateway.mainConnection(), m_dialogs);
+    window.exec();
+}
+
+void MainWindow::openCustomerWindow()
+{
+    CustomerWindow window(m_gateway.mainConnection(), m_dialogs, m_gateway.settings().databaseType);
+    window.exec();
+}
+
+void MainWindow::openHistoryWindow()
+{
+    HistoryWindow window(m_gateway.mainConnection(), m_dialogs);
+    window.exec();
 }
 
 void MainWindow::writeAboutText()

@@ -43,6 +43,9 @@ private:
     void startGateway();
     void stopGateway();
     void openSettingsFile();
+    void openChannelWindow();
+    void openCustomerWindow();
+    void openHistoryWindow();
     void writeAboutText();
     void addLog(const QString &text);
     void clearLogWhenTooLong();
