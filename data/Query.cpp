@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 #include "DateTimeText.h"
 #include "EngineSupport.h"
+#include "PageReader.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -106,6 +107,11 @@ NamedStatement toPositional(const QString &sql)
     return out;
 }
 
+DatabaseError noRowsError()
+{
+    return DatabaseError(QStringLiteral("The statement returns no set of rows, so the query cannot be opened."));
+}
+
 } // namespace
 
 struct Query::Private
@@ -132,6 +138,11 @@ struct Query::Private
     bool allFetched = false;
     int current = -1;
     bool eof = true;
+
+    int pageRows = 0;          // setFetchInPages
+    QString pageKey;
+    bool paged = false;        // this open reads in pages
+    int pageKeyColumn = -1;
 };
 
 Query::Query(Connection &connection, QObject *parent)
@@ -213,16 +224,14 @@ void Query::open()
         throw DatabaseError(QStringLiteral("The query has no statement."));
     Connection &c = connection();
     c.open();
+    if (readsInPages())
+        return openInPages();
     try {
-        prepareStatement();
-        const std::optional<bool> rows = EngineSupport::yieldsRows(*d->statement, c.currentEngine());
-        const QString noRows = QStringLiteral("The statement returns no set of rows, so the query cannot be opened.");
-        if (rows.has_value() && !*rows)
-            throw DatabaseError(noRows);
+        prepareForRows();
         bindParameters();
         execute();
         if (!d->statement->isSelect())
-            throw DatabaseError(noRows);
+            throw noRowsError();
         describeColumns();
         checkDeclaredFields();
         d->open = true;
@@ -232,6 +241,20 @@ void Query::open()
         c.queryFinished();
         throw;
     }
+    announceOpen();
+}
+
+// Refuses a statement that yields no rows before it runs, where the engine can tell.
+void Query::prepareForRows()
+{
+    prepareStatement();
+    const std::optional<bool> rows = EngineSupport::yieldsRows(*d->statement, connection().currentEngine());
+    if (rows.has_value() && !*rows)
+        throw noRowsError();
+}
+
+void Query::announceOpen()
+{
     d->current = d->rows.isEmpty() ? -1 : 0;
     d->eof = d->rows.isEmpty();
     emit opened();
@@ -288,6 +311,8 @@ void Query::closeQuietly()
     d->allFetched = false;
     d->current = -1;
     d->eof = true;
+    d->paged = false;
+    d->pageKeyColumn = -1;
     finishStatement();
 }
 
@@ -320,6 +345,8 @@ void Query::prepareStatement()
     // A statement is prepared again when its text, or the number of its values, changed:
     // Qt keeps values bound earlier.
     resolveParameters();
+    if (d->paged)
+        addPageClause();
     if (d->statement && d->preparedSql == d->effectiveSql && d->boundCount == d->effectiveValues.size())
         return;
     d->statement.reset();
@@ -448,16 +475,23 @@ bool Query::fetchRow()
         finishStatement();   // releases the engine's cursor and read lock early
         return false;
     }
+    d->rows.append(statementRow());
+    return true;
+}
+
+QList<QVariant> Query::statementRow() const
+{
     QList<QVariant> row;
     row.reserve(d->columnNames.size());
     for (int i = 0; i < d->columnNames.size(); ++i)
         row.append(d->statement->value(i));
-    d->rows.append(std::move(row));
-    return true;
+    return row;
 }
 
 void Query::fetchUpTo(int rowCount)
 {
+    if (d->paged)
+        return fetchPages(rowCount);
     const int before = int(d->rows.size());
     while (d->rows.size() < rowCount && !d->allFetched && fetchRow()) {
     }
@@ -466,6 +500,8 @@ void Query::fetchUpTo(int rowCount)
 
 void Query::fetchAll()
 {
+    if (d->paged)
+        return fetchPages(PageReader::AllRows);
     const int before = int(d->rows.size());
     while (!d->allFetched && fetchRow()) {
     }
@@ -482,7 +518,7 @@ int Query::recordCount() const
 {
     requireOpen();
     // The MariaDB client holds the whole result already and knows its size.
-    if (!d->allFetched && connection().currentEngine() == Engine::MariaDB && d->statement->size() >= 0)
+    if (!d->allFetched && !d->paged && connection().currentEngine() == Engine::MariaDB && d->statement->size() >= 0)
         return d->statement->size();
     const_cast<Query *>(this)->fetchAll();
     return int(d->rows.size());
@@ -607,4 +643,104 @@ void Query::fetchMore(int rows)
 {
     if (canFetchMore())
         fetchUpTo(int(d->rows.size()) + qMax(1, rows));
+}
+
+void Query::setFetchInPages(int rowsPerPage, const QString &descendingKey)
+{
+    d->pageRows = qMax(0, rowsPerPage);
+    d->pageKey = descendingKey;
+}
+
+// A row limit written after the statement is understood by these two engines alone.
+bool Query::readsInPages() const
+{
+    const Engine engine = connection().currentEngine();
+    return d->pageRows > 0 && (engine == Engine::SQLite || engine == Engine::MariaDB);
+}
+
+void Query::openInPages()
+{
+    Connection &c = connection();
+    try {
+        d->paged = true;
+        prepareForRows();
+        d->open = true;
+        takePages(1);   // the first page; no rowsFetched before opened()
+    } catch (const DatabaseError &) {
+        closeQuietly();
+        c.queryFinished();
+        throw;
+    }
+    announceOpen();
+}
+
+// On a line of its own, so that a closing line comment cannot swallow it.
+void Query::addPageClause()
+{
+    d->effectiveSql += QStringLiteral("\nlimit ? offset ?");
+    d->effectiveValues << QVariant(qint64(0)) << QVariant(qint64(0));
+}
+
+void Query::fetchPages(qint64 rowCount)
+{
+    const int before = int(d->rows.size());
+    try {
+        takePages(rowCount);
+    } catch (const DatabaseError &) {
+        emitFetched(before);   // the pages read before the one that failed
+        throw;
+    }
+    emitFetched(before);
+}
+
+void Query::takePages(qint64 rowCount)
+{
+    PageReader reader(d->pageRows);
+    try {
+        while (d->rows.size() < rowCount && !d->allFetched) {
+            const qint64 held = d->rows.size();
+            const PageReader::Request request = reader.request(held, rowCount - held);
+            QList<QList<QVariant>> page = readPage(request.offset, request.limit);
+            reader.setKeyColumn(d->pageKeyColumn);
+            PageReader::Taken taken = reader.take(std::move(page), held ? &d->rows.constLast() : nullptr, request);
+            d->rows.append(std::move(taken.rows));
+            d->allFetched = taken.complete;
+        }
+    } catch (const DatabaseError &) {
+        d->allFetched = true;   // a page that fails ends the reading until the query opens again
+        throw;
+    }
+}
+
+// One page: the statement with its limit and offset, read whole and finished at once.
+QList<QList<QVariant>> Query::readPage(qint64 offset, qint64 limit)
+{
+    prepareStatement();
+    const auto finish = qScopeGuard([this] { finishStatement(); });
+    d->effectiveValues[d->effectiveValues.size() - 2] = limit;
+    d->effectiveValues[d->effectiveValues.size() - 1] = offset;
+    bindParameters();
+    execute();
+    if (d->columnNames.isEmpty()) {
+        if (!d->statement->isSelect())
+            throw noRowsError();
+        describeColumns();
+        checkDeclaredFields();
+        if (!d->pageKey.isEmpty()) {
+            d->pageKeyColumn = columnIndex(d->pageKey);
+            if (d->pageKeyColumn < 0)
+                throw DatabaseError(QStringLiteral("The result has no column \"%1\" to read its pages by.").arg(d->pageKey));
+        }
+    }
+    Connection &c = connection();
+    QList<QList<QVariant>> rows;
+    {
+        c.armStatementClock();
+        const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
+        while (d->statement->next())
+            rows.append(statementRow());
+        if (d->statement->lastError().isValid())
+            throw DatabaseError(c.errorText(sqlErrorText(d->statement->lastError())));
+    }
+    return rows;
 }

@@ -46,6 +46,16 @@ public:
     void setFields(const QList<FieldDef> &fields);
     QList<FieldDef> fields() const;
 
+    // Reads the rows in pages (rowsPerPage at least), each page a short statement of its
+    // own: the statement followed by a row limit and an offset, read to its end at once. No
+    // result then stays pending on the connection, which other statements share: MariaDB's
+    // client would otherwise hold the whole result, and a pending SQLite statement would pin
+    // the connection's snapshot. For a statement ending in its selection or order, with no
+    // limit of its own. `descendingKey` names the integer column it orders by, highest first;
+    // without one the rows are in the table's own order (see PageReader). Takes effect at the
+    // next open, on SQLite and MariaDB; on other engines the statement is read as one.
+    void setFetchInPages(int rowsPerPage, const QString &descendingKey = {});
+
     void open();      // opens the connection on demand; cursor on the first row if any; no-op when open
     void close();     // the connection may close itself afterwards; no-op when closed
     int execSql();    // runs a statement without rows; returns the rows affected (-1 unknown)
@@ -89,13 +99,22 @@ private:
     void closeQuietly();
     void requireOpen() const;
     void prepareStatement();
+    void prepareForRows();
     void resolveParameters();
     void bindParameters();
     void execute();
+    void announceOpen();
     void finishStatement();
     void checkDeclaredFields();
     void describeColumns();
     bool fetchRow();
+    QList<QVariant> statementRow() const;
+    bool readsInPages() const;
+    void openInPages();
+    void addPageClause();
+    void fetchPages(qint64 rowCount);
+    void takePages(qint64 rowCount);
+    QList<QList<QVariant>> readPage(qint64 offset, qint64 limit);
     void fetchUpTo(int rowCount);
     void fetchAll();
     void emitFetched(int oldCount);
