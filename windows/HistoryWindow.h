@@ -1,10 +1,20 @@
 #pragma once
 
+#include "Query.h"
+#include "QueryTableModel.h"
+
+#include <QDateTime>
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class Connection;
 class Dialogs;
+class QShowEvent;
+
+namespace HistoryStatements {
+struct Statement;
+}
 
 namespace Ui {
 class HistoryWindow;
@@ -14,6 +24,8 @@ class HistoryWindow;
 // it only reads. The main window opens a fresh instance,
 // modally, at each click of its toolbar button; every query runs on the main connection,
 // which the window never opens, closes or configures itself.
+// Both lists read their rows in pages, so that a long history shows at once and the
+// gateway's passes keep the connection between the window's events.
 class HistoryWindow : public QDialog
 {
     Q_OBJECT
@@ -22,8 +34,25 @@ public:
     HistoryWindow(Connection &connection, Dialogs &dialogs, QWidget *parent = nullptr);
     ~HistoryWindow() override;
 
+    // Where the date pickers take "today" from when the window is shown.
+    void setClock(std::function<QDateTime()> clock);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void prepareOnShow();
+    void refreshList();
+    void filterList();
+    void listReplies();
+    void reopen(Query &query, const HistoryStatements::Statement &statement);
+    void showListFailure(const QString &text);
+
     std::unique_ptr<Ui::HistoryWindow> ui;
-    Connection &m_connection;
     Dialogs &m_dialogs;
+    Query m_sent;       // qryDisplay
+    Query m_replies;    // qryDisplay2
+    QueryTableModel m_sentModel;
+    QueryTableModel m_replyModel;
+    std::function<QDateTime()> m_clock;
 };

@@ -1,0 +1,63 @@
+#include "HistoryStatements.h"
+
+#include "DateTimeText.h"
+
+namespace HistoryStatements {
+
+namespace {
+
+const QString OrderKey = QStringLiteral("ID");
+
+QString containing(const QString &number)
+{
+    return QLatin1Char('%') + number + QLatin1Char('%');
+}
+
+QString tableOf(List list)
+{
+    return list == List::Sent ? QStringLiteral("sendHis") : QStringLiteral("Rece");
+}
+
+} // namespace
+
+List listOfKind(int kindIndex)
+{
+    return kindIndex == 0 ? List::Sent : List::Received;
+}
+
+Statement sentList()
+{
+    return {QStringLiteral("select * from sendHis"), {}, {}};
+}
+
+Statement filter(List list, const QDate &first, const QDate &last, const QString &number)
+{
+    Statement statement{QStringLiteral("select * from %1 where SendTime between :start and :end").arg(tableOf(list)),
+                        {{QStringLiteral("start"), dayStart(first)}, {QStringLiteral("end"), dayEnd(last)}},
+                        OrderKey};
+    if (!number.isEmpty()) {
+        statement.sql += QStringLiteral(" and ReceMobile like :number");
+        statement.parameters.append({QStringLiteral("number"), containing(number)});
+    }
+    statement.sql += QStringLiteral(" order by %1 desc").arg(OrderKey);
+    return statement;
+}
+
+Statement replies(const QString &number)
+{
+    return {QStringLiteral("select * from Rece where ReceMobile like :number order by %1 desc").arg(OrderKey),
+            {{QStringLiteral("number"), containing(number)}},
+            OrderKey};
+}
+
+QString dayStart(const QDate &day)
+{
+    return day.toString(DateTimeText::DateFormat) + QStringLiteral(" 00:00:00");
+}
+
+QString dayEnd(const QDate &day)
+{
+    return day.toString(DateTimeText::DateFormat) + QStringLiteral(" 23:59:59");
+}
+
+} // namespace HistoryStatements

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <utility>
+
+// The statements of the history window over sendHis and Rece. Their texts are fixed and
+// every value travels as a parameter, so a row limit may follow any of them.
+namespace HistoryStatements {
+
+enum class List { Sent, Received };
+
+struct Statement
+{
+    QString sql;
+    QList<std::pair<QString, QString>> parameters;   // ":name" and its text
+    QString descendingKey;                           // the column it sorts by, highest first, if any
+};
+
+// The list that a filter fills for the kind chosen at `kindIndex`: 0 ("发送") the sent list,
+// any other ("接收") the received list.
+List listOfKind(int kindIndex);
+
+// Every sent row, in the order the database keeps them.
+Statement sentList();
+// The rows of `list` whose SendTime lies within the days `first` to `last`, both whole, and,
+// unless `number` is empty, whose ReceMobile contains `number` as a pattern ("%" and "_"
+// keep their meaning; blanks count); newest first.
+Statement filter(List list, const QDate &first, const QDate &last, const QString &number);
+// The received rows whose ReceMobile contains `number` as a pattern, over all dates; newest
+// first. An empty number matches every row that has one.
+Statement replies(const QString &number);
+
+// The range bounds: "yyyy-MM-dd 00:00:00" and "yyyy-MM-dd 23:59:59".
+QString dayStart(const QDate &day);
+QString dayEnd(const QDate &day);
+
+} // namespace HistoryStatements
