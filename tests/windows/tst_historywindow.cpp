@@ -383,6 +383,25 @@ private slots:
         QTRY_VERIFY(model->rowCount() > firstScreen);
         QCOMPARE(sentIds().size(), 1008);
     }
+
+    // A page that fails as the grid scrolls shows once; the rows already listed stay.
+    void failedPageShowsOnce()
+    {
+        QVERIFY(m_f->db.raw().transaction());
+        for (int i = 100; i < 1100; ++i)
+            QVERIFY(m_f->db.exec("insert into sendHis values (?, '13800000100', '10086', 'more', '2014-02-03 10:00:00', 1)", {i}));
+        QVERIFY(m_f->db.raw().commit());
+        show();
+        const int listed = sentGrid()->model()->rowCount();
+        QVERIFY(m_f->db.exec("drop table sendHis"));
+        for (int i = 0; i < 3; ++i)
+            sentGrid()->verticalScrollBar()->setValue(sentGrid()->verticalScrollBar()->maximum());
+        QTRY_COMPARE(m_dialogs.errors().size(), 1);
+        QVERIFY2(m_dialogs.errors().first().contains("sendHis", Qt::CaseInsensitive), qPrintable(m_dialogs.errors().first()));
+        QCOMPARE(sentGrid()->model()->rowCount(), listed);
+        QTest::qWait(50);   // no second box follows
+        QCOMPARE(m_dialogs.shown.size(), 1);
+    }
 };
 
 // The window opened from the toolbar, with the gateway running: the sender goes on filing
