@@ -1,0 +1,249 @@
+// The history window over a long history, on SQLite and MariaDB: with N rows in sendHis
+// (1,000,000 by default) and a tenth as many in Rece, spread over one year, it measures
+//  - the time from constructing the window, as the toolbar does, to the first screen of
+//    its sent list painted (the connection's open included);
+//  - the time of a one-day filter, of a one-day filter by number, and of a filter over
+//    the whole year, each to its first screen painted;
+//  - the time of the replies to a clicked sent row;
+//  - the peak resident memory of the process;
+//  - for the record, the time to read a fresh window's list as far as row 100,000, as
+//    scrolling there would, and the memory then (no limit: an operator filters instead).
+// The rows are seeded first; each engine is then measured in a fresh process of its own,
+// so that seeding counts in no figure. Targets: first screen and one-day filter within
+// 0.5 s, peak memory under 150 MB.
+
+#include "Connection.h"
+#include "FakeDialogs.h"
+#include "HistoryWindow.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+constexpr double ScreenLimitMs = 500.0;
+constexpr double MemoryLimitMb = 150.0;
+constexpr int DeepRows = 100000;
+
+// Seeds sendHis with `rows` rows, one every 31 seconds from the start of 2023, and Rece
+// with a tenth as many, ten times as far apart, each in one statement on the server side.
+bool seed(TestDatabase &db, int rows)
+{
+    if (db.engine() == TestDatabase::Engine::SQLite) {
+        const QString numbers = QStringLiteral("with recursive seq(n) as (select 1 union all select n + 1 from seq where n < %1) ");
+        const QString number = QStringLiteral("'138' || substr('0000000' || (n % 100000), -8)");
+        return db.raw().transaction()
+            && db.exec(numbers.arg(rows) + QStringLiteral(
+                   "insert into sendHis select n, %1, '10086', 'text ' || n, "
+                   "datetime('2023-01-01 00:00:00', '+' || (n * 31) || ' seconds'), 1 from seq").arg(number))
+            && db.exec(numbers.arg(rows / 10) + QStringLiteral(
+                   "insert into Rece (ReceMobile, SendMobile, Content, SendTime) select %1, '23/01/01,00:00:00+32', "
+                   "'reply ' || n, datetime('2023-01-01 00:00:00', '+' || (n * 310) || ' seconds') from seq").arg(number))
+            && db.raw().commit();
+    }
+    const QString number = QStringLiteral("concat('138', lpad(seq % 100000, 8, '0'))");
+    return db.exec(QStringLiteral("insert into sendHis select seq, %1, '10086', concat('text ', seq), "
+                                  "'2023-01-01 00:00:00' + interval (seq * 31) second, 1 from seq_1_to_%2")
+                       .arg(number).arg(rows))
+        && db.exec(QStringLiteral("insert into Rece (ReceMobile, SendMobile, Content, SendTime) select %1, "
+                                  "'23/01/01,00:00:00+32', concat('reply ', seq), "
+                                  "'2023-01-01 00:00:00' + interval (seq * 310) second from seq_1_to_%2")
+                       .arg(number).arg(rows / 10))
+        // The server's statistics, as a database in use has them.
+        && db.exec(QStringLiteral("analyze table sendHis, Rece"));
+}
+
+double peakMemoryMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Waits until the grid has painted itself holding rows (or holding none, when none are
+// expected); the milliseconds since `timer` started.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QTableView *grid)
+        : m_grid(grid)
+    {
+        grid->viewport()->installEventFilter(this);
+    }
+
+    double waitForScreen(const QElapsedTimer &timer, bool withRows = true)
+    {
+        m_painted = false;
+        m_withRows = withRows;
+        m_grid->viewport()->update();
+        if (!QTest::qWaitFor([this] { return m_painted; }, 60000))
+            qFatal("the grid never painted (%d rows)", m_grid->model()->rowCount());
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && (!m_withRows || m_grid->model()->rowCount() > 0))
+            m_painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableView *m_grid;
+    bool m_painted = false;
+    bool m_withRows = true;
+};
+
+struct Figures
+{
+    double firstScreen = 0;
+    double oneDay = 0;
+    double oneDayNumber = 0;
+    double wholeYear = 0;
+    double replies = 0;
+    double memory = 0;
+    double deepRead = 0;
+    double deepMemory = 0;
+};
+
+double filter(HistoryWindow &window, PaintWatch &watch, QDate first, QDate last, const QString &number)
+{
+    window.findChild<QLineEdit *>(QStringLiteral("edtMobile"))->setText(number);
+    window.findChild<QComboBox *>(QStringLiteral("cbType"))->setCurrentIndex(0);
+    window.findChild<QDateEdit *>(QStringLiteral("dtpStart"))->setDate(first);
+    window.findChild<QDateEdit *>(QStringLiteral("dtpEnd"))->setDate(last);
+    QElapsedTimer timer;
+    timer.start();
+    window.findChild<QPushButton *>(QStringLiteral("BitBtn3"))->click();
+    return watch.waitForScreen(timer);
+}
+
+// In the fresh process: the window over the seeded database.
+int measure(const QString &connectionString, int rows)
+{
+    const QDate middleDay = QDate(2023, 1, 1).addDays(qint64(rows) * 31 / 2 / 86400);
+    Connection connection;
+    connection.setConnectionString(connectionString);
+    FakeDialogs dialogs;
+    Figures f;
+    QElapsedTimer timer;
+    timer.start();
+    auto window = std::make_unique<HistoryWindow>(connection, dialogs);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->resize(1000, 700);
+    auto *sent = window->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    PaintWatch sentWatch(sent);
+    window->show();
+    if (!dialogs.shown.isEmpty())
+        qFatal("an error box: %s", qPrintable(dialogs.shown.first().text));
+    f.firstScreen = sentWatch.waitForScreen(timer);
+    const int firstRows = sent->model()->rowCount();
+
+    f.oneDay = filter(*window, sentWatch, middleDay, middleDay, {});
+    f.oneDayNumber = filter(*window, sentWatch, middleDay, middleDay, QStringLiteral("13800"));
+    f.wholeYear = filter(*window, sentWatch, QDate(2023, 1, 1), QDate(2023, 12, 31), {});
+
+    auto *replies = window->findChild<QTableView *>(QStringLiteral("DBGrid2"));
+    PaintWatch replyWatch(replies);
+    const QModelIndex cell = sent->model()->index(0, 1);
+    timer.restart();
+    QTest::mouseClick(sent->viewport(), Qt::LeftButton, {}, sent->visualRect(cell).center());
+    f.replies = replyWatch.waitForScreen(timer, false);
+    f.memory = peakMemoryMb();
+
+    // Deep into the list in the table's order of a fresh window, as far as scrolling takes it.
+    window = std::make_unique<HistoryWindow>(connection, dialogs);
+    window->show();
+    QAbstractItemModel *model = window->findChild<QTableView *>(QStringLiteral("DBGrid1"))->model();
+    timer.restart();
+    while (model->rowCount() < DeepRows && model->canFetchMore({}))
+        model->fetchMore({});
+    f.deepRead = double(timer.nsecsElapsed()) / 1e6;
+    f.deepMemory = peakMemoryMb();
+    if (!dialogs.shown.isEmpty())
+        qFatal("an error box: %s", qPrintable(dialogs.shown.first().text));
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %d %.1f %.1f\n", f.firstScreen, f.oneDay, f.oneDayNumber, f.wholeYear,
+                f.replies, f.memory, firstRows, f.deepRead, f.deepMemory);
+    return 0;
+}
+
+bool benchEngine(TestDatabase::Engine engine, int rows, const QString &program)
+{
+    const QString name = TestDatabase::engineName(engine);
+    TestDatabase db(engine);
+    if (!db.isValid()) {
+        std::printf("%-8s skipped: %s\n", qPrintable(name), qPrintable(db.errorText()));
+        return true;
+    }
+    QElapsedTimer seeding;
+    seeding.start();
+    if (!seed(db, rows))
+        qFatal("seeding %s: %s", qPrintable(name), qPrintable(db.lastErrorText()));
+    const double seeded = seeding.elapsed() / 1000.0;
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, {QStringLiteral("--measure"), db.connectionString(), QStringLiteral("--rows"), QString::number(rows)});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        qFatal("the measuring process failed on %s", qPrintable(name));
+    const QList<QByteArray> v = child.readAllStandardOutput().trimmed().split(' ');
+    if (v.size() != 9)
+        qFatal("unexpected figures: %s", v.join(' ').constData());
+    const double first = v.at(0).toDouble();
+    const double oneDay = v.at(1).toDouble();
+    const double memory = v.at(5).toDouble();
+    const bool ok = first <= ScreenLimitMs && oneDay <= ScreenLimitMs && memory < MemoryLimitMb;
+    std::printf("%-8s %10.1f %10.1f %12.1f %10.1f %9.1f %9.1f  %s\n", qPrintable(name), first, oneDay,
+                v.at(2).toDouble(), v.at(3).toDouble(), v.at(4).toDouble(), memory, ok ? "ok" : "OVER");
+    std::printf("%-8s seeded in %.0f s; %s rows read to open; scrolling to row %d: %.0f ms, then %.0f MB\n", "",
+                seeded, v.at(6).constData(), DeepRows, v.at(7).toDouble(), v.at(8).toDouble());
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Kelmor history window benchmark"));
+    parser.addHelpOption();
+    const QCommandLineOption rows(QStringLiteral("rows"), QStringLiteral("Rows of sendHis."), QStringLiteral("n"),
+                                  QStringLiteral("1000000"));
+    const QCommandLineOption measureOption(QStringLiteral("measure"), QStringLiteral("Measure over this database (internal)."),
+                                           QStringLiteral("connection string"));
+    parser.addOptions({rows, measureOption});
+    parser.process(app);
+    const int rowCount = qMax(1000, parser.value(rows).toInt());
+    if (parser.isSet(measureOption))
+        return measure(parser.value(measureOption), rowCount);
+
+    std::printf("History window over %d sendHis rows: milliseconds to the first screen painted, peak memory in MB;\n"
+                "limits %.0f ms for the first screen and the one-day filter, %.0f MB\n",
+                rowCount, ScreenLimitMs, MemoryLimitMb);
+    std::printf("%-8s %10s %10s %12s %10s %9s %9s\n", "engine", "opened", "one day", "day+number", "whole year",
+                "replies", "peak MB");
+    bool ok = true;
+    for (TestDatabase::Engine engine : {TestDatabase::Engine::SQLite, TestDatabase::Engine::MariaDB})
+        ok = benchEngine(engine, rowCount, QCoreApplication::applicationFilePath()) && ok;
+    return ok ? 0 : 1;
+}
