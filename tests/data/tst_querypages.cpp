@@ -122,6 +122,8 @@ private slots:
     void failedOpenLeavesNothingOpen();
     void failedPageEndsReading_data() { TestDatabase::addEngineRows(); }
     void failedPageEndsReading();
+    void odbcReadsAsOne_data() { TestDatabase::addEngineRows({TestDatabase::Engine::ODBC}); }
+    void odbcReadsAsOne();
 };
 
 void TestQueryPages::keyedPages_data()
@@ -408,6 +410,23 @@ void TestQueryPages::failedPageEndsReading()
     QVERIFY(!list.canFetchMore());
     list.fetchMore(100);   // nothing more is asked
     QCOMPARE(list.fetchedRowCount(), 100);
+}
+
+// A row limit after the statement is no SQL every ODBC source knows: there it runs as written.
+void TestQueryPages::odbcReadsAsOne()
+{
+    KELMOR_SKIP_WITHOUT_ROWS();
+    QFETCH(TestDatabase::Engine, engine);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(seedReplies(f.db, 150));
+    Query list(f.connection);
+    list.setFetchInPages(100, "ID");
+    list.setSql("select * from Rece order by ID desc");
+    list.open();
+    QCOMPARE(list.fetchedRowCount(), 1);   // read lazily, as any list there
+    QCOMPARE(list.recordCount(), 150);
+    QCOMPARE(contents(list).first(), QStringLiteral("reply 150"));
 }
 
 QTEST_MAIN(TestQueryPages)
