@@ -117,6 +117,7 @@ struct Query::Private
     QString effectiveSql;                           // the text as prepared: ":name" turned into "?"
     QVariantList effectiveValues;                   // the values in "?" order
     QList<FieldDef> fields;
+    bool readOnly = false;
 
     std::optional<QSqlQuery> statement;
     QString preparedSql;
@@ -219,7 +220,12 @@ void Query::open()
         const QString noRows = QStringLiteral("The statement returns no set of rows, so the query cannot be opened.");
         if (rows.has_value() && !*rows)
             throw DatabaseError(noRows);
+        if (d->readOnly)
+            requireReading(rows);
         bindParameters();
+        std::optional<EngineSupport::ReadingRun> reading;
+        if (d->readOnly)
+            reading.emplace(c.database(), c.currentEngine());
         execute();
         if (!d->statement->isSelect())
             throw DatabaseError(noRows);
@@ -227,6 +233,8 @@ void Query::open()
         checkDeclaredFields();
         d->open = true;
         fetchRow();   // before opened(): a model resets to the rows there are then
+        if (reading)
+            finishReading(*reading);
     } catch (const DatabaseError &) {
         closeQuietly();
         c.queryFinished();
@@ -237,6 +245,36 @@ void Query::open()
     emit opened();
     if (d->current == 0)
         emit afterScroll();
+}
+
+void Query::setReadOnly(bool readOnly)
+{
+    d->readOnly = readOnly;
+}
+
+bool Query::isReadOnly() const
+{
+    return d->readOnly;
+}
+
+void Query::requireReading(const std::optional<bool> &yieldsRows)
+{
+    Connection &c = connection();
+    if (c.inTransaction())
+        throw DatabaseError(QStringLiteral("A query held to reading cannot open inside a transaction."));
+    if (!yieldsRows.has_value())
+        throw DatabaseError(QStringLiteral("The database cannot tell whether the statement only reads, so it is not run."));
+    EngineSupport::requireReading(c.database(), d->effectiveSql, c.currentEngine());
+}
+
+// ODBC's run ends by a rollback, which would take the open cursor with it: read every row first.
+void Query::finishReading(EngineSupport::ReadingRun &run)
+{
+    if (connection().currentEngine() == Engine::ODBC) {
+        while (!d->allFetched && fetchRow()) {
+        }
+    }
+    run.end();
 }
 
 void Query::close()
@@ -385,8 +423,10 @@ void Query::execute()
     Connection &c = connection();
     c.armStatementClock();
     const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
-    if (!d->statement->exec())
-        throw DatabaseError(c.errorText(sqlErrorText(d->statement->lastError())));
+    if (!d->statement->exec()) {
+        const QSqlError error = d->statement->lastError();
+        throw DatabaseError(c.errorText(sqlErrorText(error)), EngineSupport::causeOf(error, c.currentEngine()));
+    }
 }
 
 void Query::finishStatement()
