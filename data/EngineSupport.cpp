@@ -186,28 +186,23 @@ ReadingRun::ReadingRun(QSqlDatabase db, Engine engine)
     : m_db(std::move(db))
     , m_engine(engine)
 {
-    QSqlQuery query(m_db);
-    bool ok = false;
     switch (engine) {
     case Engine::SQLite:
-        // Left as it is when something else switched it on.
-        ok = query.exec(QStringLiteral("PRAGMA query_only")) && query.next();
-        m_switchedQueryOnly = ok && query.value(0).toInt() == 0;
-        query.finish();
-        ok = ok && (!m_switchedQueryOnly || query.exec(QStringLiteral("PRAGMA query_only=ON")));
-        break;
-    case Engine::MariaDB:
+        // requireReading() has seen to it. Not query_only: switching it expires every
+        // prepared statement of the connection, and a list still being read then aborts.
+        return;
+    case Engine::MariaDB: {
         // Blocks every write, also one inside a stored function; DDL never gets here (no rows).
-        ok = query.exec(QStringLiteral("START TRANSACTION READ ONLY"));
+        QSqlQuery start(m_db);
+        if (!start.exec(QStringLiteral("START TRANSACTION READ ONLY")))
+            throw DatabaseError(sqlErrorText(start.lastError()));
         break;
+    }
     case Engine::ODBC:
-        ok = m_db.transaction();
-        if (!ok)
+        if (!m_db.transaction())
             throw DatabaseError(sqlErrorText(m_db.lastError()));
         break;
     }
-    if (!ok)
-        throw DatabaseError(sqlErrorText(query.lastError()));
     m_running = true;
 }
 
@@ -229,22 +224,16 @@ void ReadingRun::finish(QString *error)
     if (!m_running)
         return;
     m_running = false;
-    bool ok = true;
-    QSqlQuery query(m_db);
-    switch (m_engine) {
-    case Engine::SQLite:
-        ok = !m_switchedQueryOnly || query.exec(QStringLiteral("PRAGMA query_only=OFF"));
-        break;
-    case Engine::MariaDB:
-        ok = query.exec(QStringLiteral("ROLLBACK"));
-        break;
-    case Engine::ODBC:
-        if (!m_db.rollback() && error)
-            *error = sqlErrorText(m_db.lastError());
-        return;
+    QSqlError failure;
+    if (m_engine == Engine::MariaDB) {
+        QSqlQuery rollback(m_db);
+        if (!rollback.exec(QStringLiteral("ROLLBACK")))
+            failure = rollback.lastError();
+    } else if (!m_db.rollback()) {
+        failure = m_db.lastError();
     }
-    if (!ok && error)
-        *error = sqlErrorText(query.lastError());
+    if (failure.isValid() && error)
+        *error = sqlErrorText(failure);
 }
 
 QString sqliteDeclaredType(const QSqlQuery &query, int column)

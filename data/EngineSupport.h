@@ -50,9 +50,9 @@ DatabaseError::Cause causeOf(const QSqlError &error, Engine engine);
 // ReadingRun and on being refused a second statement.
 void requireReading(const QSqlDatabase &db, const QString &sql, Engine engine);
 
-// Runs a statement so that it cannot write, from construction to end(): SQLite with
-// query_only on (restored by end()); MariaDB in a read-only transaction, rolled back; ODBC
-// in a transaction rolled back by end(), so that the result must be fetched before. The
+// Runs a statement so that it cannot write, from construction to end(): MariaDB in a
+// read-only transaction, ODBC in a transaction, both rolled back by end(), so that ODBC's
+// result must be fetched before. SQLite needs nothing beyond requireReading(). The
 // destructor ends a run that end() did not, quietly.
 class ReadingRun
 {
@@ -69,7 +69,6 @@ private:
     QSqlDatabase m_db;
     Engine m_engine;
     bool m_running = false;
-    bool m_switchedQueryOnly = false;
 };
 
 // The declared type text of a SQLite result column ("VARCHAR(20)", "DATETIME"); empty for

@@ -132,7 +132,8 @@ private slots:
         QVERIFY(f.connectionStillWrites());
     }
 
-    // A plain query reads as any list does: declared fields, lazy rows, then writes go on.
+    // A plain query reads as any list does: declared fields, lazy rows, then writes go on;
+    // another query held to reading leaves a list still being read intact.
     void readingWorks_data() { TestDatabase::addEngineRows(AllEngines); }
 
     void readingWorks()
@@ -144,21 +145,23 @@ private slots:
         Query list(f.connection);
         list.setReadOnly(true);
         list.setFields(TableFields::customer());
-        list.setSql("select * from customer where CustomerName like 'name 1%' order by CustomerTel");
+        list.setSql("select * from customer where CustomerName like 'name 1%' "
+                    "union all select * from customer where CustomerName like 'name 5%' order by 1");
         list.open();
         QCOMPARE(list.field("CustomerTel").asString(), QStringLiteral("13800000001"));
-        QCOMPARE(list.recordCount(), 111);   // 1, 10-19, 100-199
-        list.last();
-        QCOMPARE(list.field("CustomerName").asString(), QStringLiteral("name 199"));
 
+        Query other(f.connection);
+        other.setReadOnly(true);
+        other.setSql("select count(*) as n from customer");
+        other.open();
+        QCOMPARE(other.field("n").asInteger(), 600);
+        other.close();
+
+        QCOMPARE(list.recordCount(), 222);   // 1, 10-19, 100-199, and the same with 5
+        list.last();
+        QCOMPARE(list.field("CustomerName").asString(), QStringLiteral("name 599"));
         // With the list still open, the connection writes and another session sees the row.
         QVERIFY(f.connectionStillWrites());
-        if (engine == Engine::SQLite) {
-            QSqlQuery pragma(f.connection.database());
-            KELMOR_VERIFY_SQL(pragma, exec("PRAGMA query_only"));
-            QVERIFY(pragma.next());
-            QCOMPARE(pragma.value(0).toInt(), 0);
-        }
         list.close();
         QVERIFY(!f.connection.isConnected());
     }
