@@ -13,9 +13,11 @@
 
 #include <QIcon>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStyle>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -118,18 +120,47 @@ void CustomerWindow::refreshList(const QString &statement)
     m_list.open();
 }
 
+// The row's values in the order the controls take them; a value that does not read ends
+// the copy there, with the values before it copied. While a walk runs, the controls are
+// written once it stops.
 void CustomerWindow::copyRowToControls()
 {
-    m_currentTel = m_list.field(QStringLiteral("CustomerTel")).asString();
-    ui->edtMobile->setText(m_currentTel);
-    ui->edtName->setText(m_list.field(QStringLiteral("CustomerName")).asString());
-    ui->cbSex->setCurrentIndex(sexPosition(m_list.field(QStringLiteral("Sex")).asString()));
-    ui->edtCompany->setText(m_list.field(QStringLiteral("company")).asString());
+    const auto show = qScopeGuard([this] {
+        if (!m_walking)
+            showCopiedRow();
+    });
+    const auto text = [this](const char *name) { return m_list.field(QLatin1String(name)).asString(); };
+    m_currentTel = text("CustomerTel");
+    m_copied.tel = m_currentTel;
+    m_copied.name = text("CustomerName");
+    m_copied.sex = sexPosition(text("Sex"));
+    m_copied.company = text("company");
     const QDateTime birth = m_list.field(QStringLiteral("birth")).asDateTime();
-    ui->dtpBirth->setDateTime(birth.isValid() ? birth : NoBirth);
-    ui->cbGroup->setCurrentIndex(groupPosition(m_list.field(QStringLiteral("GroupName")).asString()));
-    ui->edtAddr->setText(m_list.field(QStringLiteral("Addr")).asString());
-    ui->edtDemo->setText(m_list.field(QStringLiteral("demo")).asString());
+    m_copied.birth = birth.isValid() ? birth : NoBirth;
+    m_copied.group = groupPosition(text("GroupName"));
+    m_copied.addr = text("Addr");
+    m_copied.demo = text("demo");
+}
+
+void CustomerWindow::showCopiedRow()
+{
+    const CopiedRow row = std::exchange(m_copied, {});
+    if (row.tel)
+        ui->edtMobile->setText(*row.tel);
+    if (row.name)
+        ui->edtName->setText(*row.name);
+    if (row.sex)
+        ui->cbSex->setCurrentIndex(*row.sex);
+    if (row.company)
+        ui->edtCompany->setText(*row.company);
+    if (row.birth)
+        ui->dtpBirth->setDateTime(*row.birth);
+    if (row.group)
+        ui->cbGroup->setCurrentIndex(*row.group);
+    if (row.addr)
+        ui->edtAddr->setText(*row.addr);
+    if (row.demo)
+        ui->edtDemo->setText(*row.demo);
 }
 
 CustomerValues CustomerWindow::valuesOfControls() const
@@ -190,8 +221,7 @@ void CustomerWindow::applyFilter()
     refreshList(filter);
 }
 
-// One message per listed customer, the channels dealt in turn. The walk moves the list's
-// cursor row by row, so the grid and the controls follow it; the list is not re-opened.
+// One message per listed customer, the channels dealt in turn; the list is not re-opened.
 void CustomerWindow::queueMessages()
 {
     const QList<Channel> channels = CustomerStatements::readEnabledChannels(m_command);
@@ -200,14 +230,29 @@ void CustomerWindow::queueMessages()
     if (customerCount == 0)
         return;
     const ChannelDeal deal = dealChannels(channels, customerCount);
-    m_list.first();
-    if (!deal.error.isEmpty()) {
+    // Without a channel the walk stops on the first customer.
+    walkList(deal.channels);
+    if (!deal.error.isEmpty())
         m_dialogs.showError(this, deal.error);
-        return;
-    }
-    for (const Channel &channel : deal.channels) {
-        CustomerStatements::queueMessage(m_command, m_databaseType, m_list.field(QStringLiteral("CustomerTel")).asString(),
-                                         channel);
+}
+
+// Moves the list's cursor from its first row on, queueing one message per row through the
+// channel dealt to it; each move copies its row as any move does. Nothing is painted before
+// the walk ends, however it ends, so the controls and the grid are brought up to date then:
+// laying out the controls' texts and scrolling the grid for every row would cost more than
+// the row's insert.
+void CustomerWindow::walkList(const QList<Channel> &dealt)
+{
+    m_walking = true;
+    ui->DBGrid1->setUpdatesEnabled(false);
+    const auto stopWalking = qScopeGuard([this] {
+        m_walking = false;
+        ui->DBGrid1->setUpdatesEnabled(true);
+        showCopiedRow();
+    });
+    m_list.first();
+    for (const Channel &channel : dealt) {
+        CustomerStatements::queueMessage(m_command, m_databaseType, m_currentTel, channel);
         m_list.next();
     }
 }

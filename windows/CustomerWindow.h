@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ChannelDeal.h"
 #include "Dialect.h"
 #include "Query.h"
 #include "QueryTableModel.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class Connection;
 class Dialogs;
@@ -38,6 +41,7 @@ private:
     void prepareOnShow();
     void refreshList(const QString &statement = {});
     void copyRowToControls();
+    void showCopiedRow();
     CustomerValues valuesOfControls() const;
     bool mobileGiven();
 
@@ -46,6 +50,7 @@ private:
     void deleteCustomer();
     void applyFilter();
     void queueMessages();
+    void walkList(const QList<Channel> &dealt);
     void importNumbers();
 
     std::unique_ptr<Ui::CustomerWindow> ui;
@@ -55,5 +60,17 @@ private:
     Query m_command;
     QueryTableModel m_model;
     QString m_currentTel;
+    // The values copied from the list and not yet written into the controls.
+    struct CopiedRow
+    {
+        std::optional<QString> tel, name;
+        std::optional<int> sex;
+        std::optional<QString> company;
+        std::optional<QDateTime> birth;
+        std::optional<int> group;
+        std::optional<QString> addr, demo;
+    };
+    CopiedRow m_copied;
+    bool m_walking = false;
     bool m_shown = false;
 };

@@ -661,6 +661,36 @@ private slots:
                  (QStringList{"13800000001", "13800000002", "13800000002"}));
     }
 
+    // A birth that is no date (SQLite keeps what another tool wrote) ends the copy at that
+    // value: a click shows what came before it, and a send stops at that customer.
+    void rowThatDoesNotRead()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        if (engine != Engine::SQLite)
+            QSKIP("a date-time column of the server holds only date-times");
+        QVERIFY(m_f->seedNumbered(4));
+        QVERIFY(m_f->db.exec("update customer set birth = 2456000.5 where CustomerTel = ?", {Fixture::number(3)}));
+        QVERIFY(m_f->addChannel(QStringLiteral("text"), QStringLiteral("启用"), QStringLiteral("10086")));
+        m_f->show();
+        m_f->clickRow(1);
+        m_f->clickRow(2);
+        QCOMPARE(m_f->dialogs.errors().size(), 1);
+        QCOMPARE(m_f->edit("edtName")->text(), QStringLiteral("c3"));
+        QCOMPARE(m_f->edit("edtAddr")->text(), QStringLiteral("addr c2"));
+
+        QVERIFY(m_f->click("BitBtn5"));
+        QCOMPARE(m_f->dialogs.errors().size(), 2);
+        QCOMPARE(m_f->columnTexts("select ReceMobile from send order by ID"),
+                 (QStringList{Fixture::number(1), Fixture::number(2)}));
+        QCOMPARE(m_f->currentRow(), 2);
+        QCOMPARE(m_f->edit("edtMobile")->text(), Fixture::number(3));
+        QCOMPARE(m_f->edit("edtCompany")->text(), QStringLiteral("co c3"));
+        QCOMPARE(m_f->edit("edtDemo")->text(), QStringLiteral("demo c2"));
+        // The key is the customer the walk stopped at.
+        QVERIFY(m_f->click("BitBtn4"));
+        QCOMPARE(m_f->customerNumbers(), (QStringList{Fixture::number(1), Fixture::number(2), Fixture::number(4)}));
+    }
+
     // Customers listed but no channel enabled: a clear error box, nothing queued.
     void noEnabledChannel()
     {
