@@ -1,5 +1,7 @@
 #include "SmsLibrary.h"
 
+#include "Bounds.h"
+#include "ModemIni.h"
 #include "PortMap.h"
 #include "Records.h"
 #include "TextCodec.h"
@@ -73,7 +75,8 @@ int SmsLibrary::connection(int port, int baud, char **chip, int *value)
 Error SmsLibrary::connectPort(int port, int baud)
 {
     m_modems.erase(port);
-    const std::string device = PortMap::load().device(port);
+    const ModemIni ini = ModemIni::load();
+    const std::string device = PortMap::parse(ini.content, ini.folder()).device(port);
     if (device.empty() || baud <= 0) {
         report("Sms_Connection", port, Error::BadArgument, ERR_NONE);
         return Error::BadArgument;
@@ -82,7 +85,7 @@ Error SmsLibrary::connectPort(int port, int baud)
         report("Sms_Connection", port, Error::DeviceBusy, ERR_NONE);
         return Error::DeviceBusy;
     }
-    auto modem = std::make_unique<Modem>(port, device, baud);
+    auto modem = std::make_unique<Modem>(port, device, baud, Bounds::parse(ini.content));
     const Error error = modem->open();
     if (error != Error::None) {
         report("Sms_Connection", port, error, modem->lastGammuError());
