@@ -23,9 +23,29 @@ extern "C" {
 #define SMS_API
 #endif
 
+/* What Sms_Connection writes to *value. A number, once given, never changes meaning; new
+ * ones are added after the last. */
+enum {
+    SMS_ERROR_NONE = 0,
+    SMS_ERROR_BAD_ARGUMENT = 1,    /* a number, text, kind, index, port or baud rate that does not read */
+    SMS_ERROR_NO_MODEM = 2,        /* no modem is open, or none can take the call now */
+    SMS_ERROR_UNKNOWN_MODEM = 3,   /* the index names a port that is not open */
+    SMS_ERROR_NOT_CONNECTED = 4,   /* the modem waits after a failed reconnect */
+    SMS_ERROR_DEVICE_MISSING = 5,  /* the device does not exist */
+    SMS_ERROR_DEVICE_BUSY = 6,     /* another program or another open port holds the device */
+    SMS_ERROR_DEVICE_UNUSABLE = 7, /* open, permission or line-setting failure */
+    SMS_ERROR_BAD_BAUD_RATE = 8,   /* a rate libgammu does not know */
+    SMS_ERROR_TIMEOUT = 9,         /* the modem did not answer within the call's bound */
+    SMS_ERROR_REFUSED = 10,        /* the network or the modem refused the message */
+    SMS_ERROR_EMPTY_SMSC = 11,     /* the modem has no SMS centre number */
+    SMS_ERROR_TOO_LONG = 12,       /* the text needs more parts than a message can have */
+    SMS_ERROR_EMPTY = 13,          /* no message at a location */
+    SMS_ERROR_FAILED = 14          /* any other modem failure */
+};
+
 /* Opens the modem on COM port `port` at `baud` (a rate libgammu knows: 9600, 19200, ...,
- * 115200). 1: connected, and *chip names the modem (manufacturer and model); 0: not,
- * and *chip is empty. *value gets 0 or the library's error number. A port that is already
+ * 115200). 1: connected, and *chip names the modem (manufacturer and model); 0: not, and
+ * *chip is empty. *value gets one of the SMS_ERROR_ numbers above. A port that is already
  * open is closed and opened anew; a device that another open port uses fails at once. */
 SMS_API int Sms_Connection(int port, int baud, char **chip, int *value);
 /* Closes every open modem; harmless when none is open. */
