@@ -142,7 +142,6 @@ Error Modem::connect()
     configure();
     CallBound bound(m_machine, m_bounds.connect);
     GSM_Error error = GSM_InitConnection(m_machine, 1);
-    m_initialised = error == ERR_NONE;
     char manufacturer[GSM_MAX_MANUFACTURER_LENGTH + 1] = {};
     char model[GSM_MAX_MODEL_LENGTH + 1] = {};
     if (error == ERR_NONE)
@@ -163,11 +162,11 @@ void Modem::close()
 {
     if (!m_machine)
         return;
-    if (m_initialised)
-        GSM_TerminateConnection(m_machine);
+    // Also after a failed or aborted init: the device may be open by then, in exclusive
+    // mode, and only this releases it (it does nothing when the device never opened).
+    GSM_TerminateConnection(m_machine);
     GSM_FreeStateMachine(m_machine);
     m_machine = nullptr;
-    m_initialised = false;
     m_smsc.clear();
 }
 

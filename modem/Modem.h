@@ -76,7 +76,6 @@ private:
     std::string m_chip;
     std::u16string m_smsc;
     GSM_StateMachine *m_machine = nullptr;
-    bool m_initialised = false;
     GSM_Error m_lastGammuError = ERR_NONE;
     int m_sendStatus = 0;
     bool m_sendAnswered = false;

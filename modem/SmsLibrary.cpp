@@ -111,7 +111,14 @@ int SmsLibrary::disconnection()
 
 int SmsLibrary::send(const char *number, const char *text)
 {
-    return sendText(number, text) == Error::None ? 1 : 0;
+    switch (sendText(number, text)) {
+    case Error::None:
+        return 1;
+    case Error::NoModem:
+        return SMS_SEND_NO_MODEM;
+    default:
+        return 0;
+    }
 }
 
 Error SmsLibrary::sendText(const char *number, const char *text)
@@ -120,36 +127,37 @@ Error SmsLibrary::sendText(const char *number, const char *text)
     std::u16string body;
     if (!fromGb18030(orEmpty(number), to) || !validNumber(to) || !fromGb18030(orEmpty(text), body))
         return Error::BadArgument;
-    Modem *modem = nextForSend();
-    if (!modem)
-        return Error::NoModem;
-    Error error = modem->ensureOpen();
-    if (error == Error::None)
-        error = modem->send(to, body);
-    report("Sms_Send", modem->port(), error, modem->lastGammuError());
-    return error;
+    // A modem whose reconnect fails waits out its pause from then on, so the next turn
+    // passes it by and another open modem takes the message.
+    for (size_t turn = 0; turn < m_modems.size(); ++turn) {
+        Modem *modem = nextForSend();
+        if (!modem)
+            break;
+        Error error = modem->ensureOpen();
+        const bool open = error == Error::None;
+        if (open)
+            error = modem->send(to, body);
+        report("Sms_Send", modem->port(), error, modem->lastGammuError());
+        if (open)
+            return error;
+    }
+    return Error::NoModem;
 }
 
-// The next open modem after the last one that sent, skipping modems that wait after a
-// failed reconnect while another one can take the message.
+// The next modem after the last one that sent, passing by modems that wait after a failed
+// reconnect; none when every one of them waits.
 Modem *SmsLibrary::nextForSend()
 {
-    if (m_modems.empty())
-        return nullptr;
     auto it = m_modems.upper_bound(m_lastSendPort);
-    Modem *fallback = nullptr;
     for (size_t n = 0; n < m_modems.size(); ++n, ++it) {
         if (it == m_modems.end())
             it = m_modems.begin();
-        if (!fallback)
-            fallback = it->second.get();
         if (!it->second->waiting()) {
             m_lastSendPort = it->first;
             return it->second.get();
         }
     }
-    m_lastSendPort = fallback->port();
-    return fallback;
+    return nullptr;
 }
 
 int SmsLibrary::newFlag()

@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+static_assert(ModemLibrary::SendNoModem == SMS_SEND_NO_MODEM);
+
 QByteArray SmsModemLibrary::toLibrary(const QString &text)
 {
     QStringEncoder encoder("GB18030");

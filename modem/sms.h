@@ -50,9 +50,15 @@ enum {
 SMS_API int Sms_Connection(int port, int baud, char **chip, int *value);
 /* Closes every open modem; harmless when none is open. */
 SMS_API int Sms_Disconnection(void);
-/* 1 and only 1 means every part of the message was accepted. GSM 7-bit when every
- * character allows it, else UCS2; concatenated parts when long. Open modems take sends in
- * turn; with none open the call fails at once. */
+/* Sms_Send's result when no modem could take the message: none is open, or every open one
+ * sits out its pause after a failed reconnect, or its reconnect failed now. The message
+ * itself may be fine; send it again later. */
+#define SMS_SEND_NO_MODEM (-2)
+
+/* 1: every part of the message was accepted. 0: a modem tried and the message failed or was
+ * refused, or the number or text does not read. SMS_SEND_NO_MODEM (-2): no modem could take it.
+ * GSM 7-bit when every character allows it, else UCS2; concatenated parts when long. Open
+ * modems take sends in turn. */
 SMS_API int Sms_Send(const char *number, const char *text);
 /* 1 when any open modem holds stored messages (the AT driver gives no unread count). */
 SMS_API int Sms_NewFlag(void);
