@@ -206,7 +206,8 @@ Error Modem::readSmsc()
 Error Modem::encode(const std::u16string &text, GSM_MultiSMSMessage &parts) const
 {
     std::vector<unsigned char> buffer((text.size() + 1) * 2);
-    toGammu(text, buffer.data(), buffer.size());
+    if (!toGammu(text, buffer.data(), buffer.size()))
+        return Error::BadArgument;
     GSM_MultiPartSMSInfo info;
     GSM_ClearMultiPartSMSInfo(&info);
     info.Class = -1;

@@ -20,14 +20,15 @@ std::string_view orEmpty(const char *text)
     return text ? std::string_view(text) : std::string_view();
 }
 
-// Digits, "*" and "#", an optional leading "+", at most 20 digits: what an SMS address holds.
+// Digits with an optional leading "+", at most 20 of them: what an SMS address holds.
+// libgammu writes "*" and "#" as other digits ("10086#" went out to 100863), so a number
+// holding them is refused rather than sent somewhere else.
 bool validNumber(const std::u16string &number)
 {
     const size_t start = !number.empty() && number.front() == u'+' ? 1 : 0;
     if (number.size() <= start || number.size() - start > 20)
         return false;
-    return std::all_of(number.begin() + long(start), number.end(),
-                       [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'*' || c == u'#'; });
+    return std::all_of(number.begin() + long(start), number.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 std::string canonical(const std::string &path)

@@ -37,6 +37,8 @@ int SmsModemLibrary::Sms_Disconnection()
 
 int SmsModemLibrary::Sms_Send(const QString &number, const QString &text)
 {
+    if (!fitsLibrary(number) || !fitsLibrary(text))
+        return 0;
     return ::Sms_Send(toLibrary(number).constData(), toLibrary(text).constData());
 }
 
@@ -47,6 +49,9 @@ int SmsModemLibrary::Sms_NewFlag()
 
 int SmsModemLibrary::Sms_Receive(const QString &kind, QString &text)
 {
+    text.clear();
+    if (!fitsLibrary(kind))
+        return 0;
     char *received = nullptr;
     const int result = ::Sms_Receive(toLibrary(kind).constData(), &received);
     text = fromLibrary(received);
@@ -55,5 +60,7 @@ int SmsModemLibrary::Sms_Receive(const QString &kind, QString &text)
 
 int SmsModemLibrary::Sms_Delete(const QString &index)
 {
+    if (!fitsLibrary(index))
+        return 0;
     return ::Sms_Delete(toLibrary(index).constData());
 }

@@ -56,7 +56,8 @@ SMS_API int Sms_Disconnection(void);
 #define SMS_SEND_NO_MODEM (-2)
 
 /* 1: every part of the message was accepted. 0: a modem tried and the message failed or was
- * refused, or the number or text does not read. SMS_SEND_NO_MODEM (-2): no modem could take it.
+ * refused, or the number or text cannot be sent (a number is digits with an optional leading
+ * "+", at most 20; "*" and "#" are refused). SMS_SEND_NO_MODEM (-2): no modem could take it.
  * GSM 7-bit when every character allows it, else UCS2; concatenated parts when long. Open
  * modems take sends in turn. */
 SMS_API int Sms_Send(const char *number, const char *text);

@@ -141,7 +141,7 @@ void TestLibsmsConnect::callsWithoutModemFailAtOnce()
     timer.start();
     QCOMPARE(m_library.Sms_Send(QStringLiteral("10086"), QStringLiteral("nobody")), ModemLibrary::SendNoModem);
     // The number's own fault comes first: refused, not left for a modem.
-    QCOMPARE(m_library.Sms_Send(QStringLiteral("10086x"), QStringLiteral("nobody")), 0);
+    QCOMPARE(m_library.Sms_Send(QStringLiteral("10086#"), QStringLiteral("nobody")), 0);
     QVERIFY(m_library.Sms_NewFlag() != 1);
     QString text = QStringLiteral("stale");
     QVERIFY(m_library.Sms_Receive(QStringLiteral("4"), text) != 1);
