@@ -35,6 +35,7 @@ public:
         int parts = 0;
         QString coding; // "gsm7", "ucs2" or "8bit"
         QString smsc;
+        QStringList pdus; // each part's PDU in hex, as the simulator received it
     };
 
     ModemSim() = default;
@@ -66,6 +67,8 @@ public:
 
     // Places a message in the inbox; the simulator stores it at the next AT command.
     void deliver(const QString &sender, const QDateTime &time, const QString &text);
+    // Places SMS-DELIVER PDUs (hex, SMSC prefix first) that the simulator stores as they are.
+    void deliverPdus(const QStringList &pdus);
     int inboxCount() const;
 
     QList<Sent> sent() const;
@@ -78,6 +81,7 @@ public:
 
 private:
     void signal(int number);
+    void writeInboxFile(const QString &suffix, const QByteArray &content);
 
     QTemporaryDir m_dir;
     QProcess m_process;
