@@ -279,13 +279,20 @@ Error Modem::hasMessages(bool &any)
 }
 
 // Every stored part, one GSM_MultiSMSMessage each, as GSM_LinkSMS wants them.
-Error Modem::readParts(std::vector<MultiPtr> &parts)
+Error Modem::readParts(std::vector<MultiPtr> &parts, int &undecodable)
 {
     MultiPtr next = newMulti();
     CallBound bound(m_machine, m_bounds.listing);
     GSM_Error gammuError = next ? ERR_NONE : ERR_MOREMEMORY;
-    for (gboolean start = TRUE; gammuError == ERR_NONE && parts.size() < 10000; start = FALSE) {
+    for (gboolean start = TRUE; gammuError == ERR_NONE && parts.size() + size_t(undecodable) < 10000; start = FALSE) {
         gammuError = GSM_GetNextSMS(m_machine, next.get(), start);
+        // A PDU that does not decode must not hold back every message after it. It stays
+        // stored, and the listing goes on from its location, which libgammu left in `next`.
+        if (gammuError == ERR_CORRUPTED) {
+            ++undecodable;
+            gammuError = ERR_NONE;
+            continue;
+        }
         for (int k = 0; gammuError == ERR_NONE && k < next->Number; ++k) {
             parts.push_back(newMulti());
             parts.back()->Number = 1;
@@ -295,13 +302,14 @@ Error Modem::readParts(std::vector<MultiPtr> &parts)
     return check(gammuError == ERR_EMPTY ? ERR_NONE : gammuError, bound);
 }
 
-Error Modem::list(std::vector<ReceivedMessage> &messages)
+Error Modem::list(std::vector<ReceivedMessage> &messages, int &undecodable)
 {
     messages.clear();
+    undecodable = 0;
     if (!m_machine)
         return Error::NotConnected;
     std::vector<MultiPtr> parts;
-    if (const Error error = readParts(parts); error != Error::None)
+    if (const Error error = readParts(parts, undecodable); error != Error::None)
         return error;
     std::vector<GSM_MultiSMSMessage *> in(parts.size() + 1, nullptr);
     std::vector<GSM_MultiSMSMessage *> out(parts.size() + 1, nullptr);

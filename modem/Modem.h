@@ -53,7 +53,8 @@ public:
 
     Error send(const std::u16string &number, const std::u16string &text);
     Error hasMessages(bool &any);
-    Error list(std::vector<ReceivedMessage> &messages);
+    // `undecodable` counts the stored messages passed by because their PDU does not decode.
+    Error list(std::vector<ReceivedMessage> &messages, int &undecodable);
     // Removes every location, or none when one of them holds no message.
     Error remove(const std::vector<int> &locations);
 
@@ -65,7 +66,7 @@ private:
     Error readSmsc();
     Error encode(const std::u16string &text, GSM_MultiSMSMessage &parts) const;
     Error sendPart(GSM_SMSMessage &part);
-    Error readParts(std::vector<MultiPtr> &parts);
+    Error readParts(std::vector<MultiPtr> &parts, int &undecodable);
     Error exists(int location);
     static void onSendStatus(GSM_StateMachine *machine, int status, int reference, void *user);
 

@@ -23,6 +23,7 @@ enum class Error {
     TooLong = SMS_ERROR_TOO_LONG,
     Empty = SMS_ERROR_EMPTY,
     Failed = SMS_ERROR_FAILED,
+    Undecodable = SMS_ERROR_UNDECODABLE,
 };
 
 const char *errorText(Error error);

@@ -195,11 +195,14 @@ Error SmsLibrary::collect(std::string &records, int &count)
     Error last = Error::None;
     for (auto &[port, modem] : m_modems) {
         std::vector<ReceivedMessage> messages;
+        int undecodable = 0;
         Error error = modem->ensureOpen();
         if (error == Error::None)
-            error = modem->list(messages);
+            error = modem->list(messages, undecodable);
         if (error != Error::NotConnected)
             report("Sms_Receive", port, error, modem->lastGammuError());
+        if (undecodable > 0)
+            report("Sms_Receive", port, Error::Undecodable, ERR_CORRUPTED);
         last = error == Error::None ? last : error;
         for (const ReceivedMessage &m : messages) {
             records += formatRecord({formatIndex({port, m.locations}), m.unread ? "REC UNREAD" : "REC READ",

@@ -23,8 +23,8 @@ extern "C" {
 #define SMS_API
 #endif
 
-/* What Sms_Connection writes to *value. A number, once given, never changes meaning; new
- * ones are added after the last. */
+/* libsms's error numbers: Sms_Connection writes one to *value, and KELMOR_SMS_LOG gives each
+ * in words. A number, once given, never changes meaning; new ones are added after the last. */
 enum {
     SMS_ERROR_NONE = 0,
     SMS_ERROR_BAD_ARGUMENT = 1,    /* a number, text, kind, index, port or baud rate that does not read */
@@ -40,7 +40,8 @@ enum {
     SMS_ERROR_EMPTY_SMSC = 11,     /* the modem has no SMS centre number */
     SMS_ERROR_TOO_LONG = 12,       /* the text needs more parts than a message can have */
     SMS_ERROR_EMPTY = 13,          /* no message at a location */
-    SMS_ERROR_FAILED = 14          /* any other modem failure */
+    SMS_ERROR_FAILED = 14,         /* any other modem failure */
+    SMS_ERROR_UNDECODABLE = 15     /* a stored message does not decode; it stays on the modem */
 };
 
 /* Opens the modem on COM port `port` at `baud` (a rate libgammu knows: 9600, 19200, ...,
@@ -61,13 +62,15 @@ SMS_API int Sms_Disconnection(void);
  * GSM 7-bit when every character allows it, else UCS2; concatenated parts when long. Open
  * modems take sends in turn. */
 SMS_API int Sms_Send(const char *number, const char *text);
-/* 1 when any open modem holds stored messages (the AT driver gives no unread count). */
+/* 1 when any open modem holds stored messages (the AT driver gives no unread count), a
+ * message that does not decode included. */
 SMS_API int Sms_NewFlag(void);
 /* kind "4": every received message of every open modem, the parts of long ones joined,
  * as "|index#state#number#text#time" per message: state "REC UNREAD" or "REC READ", time
  * "yyyy-MM-dd HH:mm:ss"; "|" and "#" inside a field are written as the full-width
  * characters. The index is "<port>:<location>,<location>,...". 1 when at least one record
- * is handed back; any other kind hands back nothing. */
+ * is handed back; any other kind hands back nothing. A stored message whose PDU does not
+ * decode is never handed back: it stays on the modem and is reported in the log. */
 SMS_API int Sms_Receive(const char *kind, char **text);
 /* Removes every part of the message that `index` names; 1 when done. An unknown or
  * malformed index, or one naming an empty location, changes nothing. */

@@ -22,6 +22,13 @@ inline QList<QStringList> records(const QString &text)
     return result;
 }
 
+// The records of every message waiting, none when Sms_Receive hands back nothing.
+inline QList<QStringList> receiveAll(ModemLibrary &library)
+{
+    QString text;
+    return library.Sms_Receive(QStringLiteral("4"), text) == 1 ? records(text) : QList<QStringList>();
+}
+
 // The storage locations an index names, for checking that long messages keep them all.
 inline int locationCount(const QString &index)
 {
