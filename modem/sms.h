@@ -8,8 +8,21 @@
  * variable KELMOR_MODEM_INI says. KELMOR_SMS_LOG names a file that receives one line per
  * failure; KELMOR_SMS_GAMMU_LOG a file for libgammu's own trace.
  *
- * Every call is bounded (see Bounds.h): a modem that stops answering fails the call and
- * is reconnected at the next call that needs it. Calls are serialised by one lock. */
+ * Every call is bounded: a modem that stops answering fails the call and is reconnected at
+ * the next call that needs it. The bounds are read from section [Bounds] of modem.ini when
+ * Sms_Connection opens a modem, in whole seconds; a value that does not read or is out of
+ * its range keeps the default:
+ *
+ *   key              default  range   bounds
+ *   Connect               10  1-300   opening, initialising and identifying the modem
+ *   NewMessageCheck        5  1-300   the message count of Sms_NewFlag, per modem
+ *   SmsCentre             10  1-300   reading the SMS centre number before the first send
+ *   ReadOrDelete          10  1-300   reading or deleting one stored message
+ *   Listing               30  1-3600  listing the stored messages of one modem
+ *   SendPart              30  1-600   one part of a message, up to the network's answer
+ *   RetryPause            30  1-3600  after a failed reconnect, calls skip the modem so long
+ *
+ * Calls are serialised by one lock. */
 #ifndef KELMOR_SMS_H
 #define KELMOR_SMS_H
 
