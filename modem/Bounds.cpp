@@ -17,7 +17,8 @@ Bounds Bounds::parse(std::string_view ini)
                                         [&](const BoundKey &k) { return equalsIgnoringCase(k.name, key); });
         int seconds = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-        if (known == boundKeys.end() || error != std::errc() || end != value.data() + value.size() || seconds < known->minSeconds || seconds > known->maxSeconds)
+        const bool whole = error == std::errc() && end == value.data() + value.size();
+        if (known == boundKeys.end() || !whole || seconds < known->minSeconds || seconds > known->maxSeconds)
             return;
         bounds.*(known->bound) = std::chrono::seconds(seconds);
     });

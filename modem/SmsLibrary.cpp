@@ -28,7 +28,8 @@ bool validNumber(const std::u16string &number)
     const size_t start = !number.empty() && number.front() == u'+' ? 1 : 0;
     if (number.size() <= start || number.size() - start > 20)
         return false;
-    return std::all_of(number.begin() + long(start), number.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    return std::all_of(number.begin() + long(start), number.end(),
+                       [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 std::string canonical(const std::string &path)

@@ -170,6 +170,8 @@ void TestLibsmsReceive::unknownOrMalformedIndexChangesNothing_data()
     QTest::newRow("real parts and an empty slot") << "1:%1,29";
     QTest::newRow("repeated location") << "1:%1,%1";
     QTest::newRow("trailing separator") << "1:%1|";
+    // The C text would end at the NUL and name the real message.
+    QTest::newRow("NUL before junk") << QStringLiteral("1:%1") + QChar(u'\0') + QStringLiteral("junk");
 }
 
 void TestLibsmsReceive::unknownOrMalformedIndexChangesNothing()
@@ -193,6 +195,8 @@ void TestLibsmsReceive::otherKindHandsBackNothing()
     QVERIFY(m_library.Sms_Receive(QStringLiteral("0"), text) != 1);
     QVERIFY(text.isEmpty());
     QVERIFY(m_library.Sms_Receive(QString(), text) != 1);
+    QVERIFY(m_library.Sms_Receive(QStringLiteral("4") + QChar(u'\0'), text) != 1);
+    QVERIFY(text.isEmpty());
     QCOMPARE(receiveAll(m_library).size(), 1);
 }
 

@@ -232,7 +232,8 @@ void TestModemSim::decodesSubmit_data()
     const QString mobile = QStringLiteral("+8613912345678");
     QTest::newRow("GSM 7-bit, extension characters") << submitGsm7Extension << mobile << textGsm7Extension << gsm7
                                                      << -1 << 1 << 1;
-    QTest::newRow("UCS2 Chinese") << submitUcs2Chinese << mobile << textUcs2Chinese << int(Pdu::Coding::Ucs2) << -1 << 1 << 1;
+    QTest::newRow("UCS2 Chinese") << submitUcs2Chinese << mobile << textUcs2Chinese << int(Pdu::Coding::Ucs2)
+                                  << -1 << 1 << 1;
     QTest::newRow("8-bit reference, part 1") << withReference(submitConcatenated8bitPart1, "24") << mobile
                                              << textConcatenated8bit.left(153) << gsm7 << 0x24 << 1 << 2;
     QTest::newRow("8-bit reference, part 2") << withReference(submitConcatenated8bitPart2, "24") << mobile

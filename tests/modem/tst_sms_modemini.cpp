@@ -114,7 +114,8 @@ void TestSmsModemIni::bounds_data()
     QTest::newRow("listing, its longest") << prefix + "Listing=3600\n" << "Listing" << 3600;
     QTest::newRow("part, its shortest") << prefix + "SendPart=1\n" << "SendPart" << 1;
     QTest::newRow("retry pause") << prefix + "RetryPause=300\n" << "RetryPause" << 300;
-    QTest::newRow("blanks, case, comment") << QByteArray("[bounds]\n  sendpart = 12   ; slow network\n") << "SendPart" << 12;
+    QTest::newRow("blanks, case, comment") << QByteArray("[bounds]\n  sendpart = 12   ; slow network\n")
+                                           << "SendPart" << 12;
     QTest::newRow("last entry wins") << prefix + "Connect=20\nConnect=30\n" << "Connect" << 30;
     // Each of these keeps the default.
     QTest::newRow("empty") << prefix + "Connect=\n" << "Connect" << 10;

@@ -55,7 +55,8 @@ QList<Inbox::Message> Inbox::waiting() const
         if (name.endsWith(QLatin1String(".pdu")) ? parsePdus(content, message) : parse(content, message)) {
             messages.append(message);
         } else {
-            std::fprintf(stderr, "modem-sim: inbox file %s does not read (sender, time, text; or hex PDUs); renamed to .bad\n",
+            std::fprintf(stderr,
+                         "modem-sim: inbox file %s does not read (sender, time, text; or hex PDUs); renamed to .bad\n",
                          qPrintable(name));
             file.rename(file.fileName() + QStringLiteral(".bad"));
         }
