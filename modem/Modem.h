@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Bounds.h"
 #include "SmsError.h"
 
 #include <gammu.h>
@@ -34,7 +35,7 @@ public:
     };
     using MultiPtr = std::unique_ptr<GSM_MultiSMSMessage, MultiFree>;
 
-    Modem(int port, std::string device, int baud);
+    Modem(int port, std::string device, int baud, const Bounds &bounds);
     ~Modem();
     Modem(const Modem &) = delete;
     Modem &operator=(const Modem &) = delete;
@@ -71,10 +72,10 @@ private:
     int m_port;
     std::string m_device;
     int m_baud;
+    Bounds m_bounds;
     std::string m_chip;
     std::u16string m_smsc;
     GSM_StateMachine *m_machine = nullptr;
-    bool m_initialised = false;
     GSM_Error m_lastGammuError = ERR_NONE;
     int m_sendStatus = 0;
     bool m_sendAnswered = false;

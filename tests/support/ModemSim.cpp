@@ -79,11 +79,14 @@ QString ModemSim::device() const
     return m_dir.filePath(QStringLiteral("modem.tty"));
 }
 
-QString ModemSim::writeModemIni(const QString &folder, const QMap<int, QString> &ports)
+QString ModemSim::writeModemIni(const QString &folder, const QMap<int, QString> &ports, const Bounds &bounds)
 {
     QByteArray content = "[Ports]\n";
     for (auto it = ports.begin(); it != ports.end(); ++it)
         content += "COM" + QByteArray::number(it.key()) + '=' + QFile::encodeName(it.value()) + '\n';
+    content += "[Bounds]\n";
+    for (auto it = bounds.begin(); it != bounds.end(); ++it)
+        content += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
     const QString path = QDir(folder).filePath(QStringLiteral("modem.ini"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -96,9 +99,21 @@ void ModemSim::useModemIni(const QString &path)
     qputenv("KELMOR_MODEM_INI", QFile::encodeName(path));
 }
 
-void ModemSim::useAs(int port)
+void ModemSim::useAs(int port, const Bounds &bounds)
 {
-    useModemIni(writeModemIni(folder(), {{port, device()}}));
+    useModemIni(writeModemIni(folder(), {{port, device()}}, bounds));
+}
+
+int ModemSim::handlesOpenOnDevice() const
+{
+    const QString terminal = QFileInfo(device()).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    int count = 0;
+    for (const QString &name : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!terminal.isEmpty() && QFile::symLinkTarget(descriptors.filePath(name)) == terminal)
+            ++count;
+    }
+    return count;
 }
 
 void ModemSim::deliver(const QString &sender, const QDateTime &time, const QString &text)

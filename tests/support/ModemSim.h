@@ -51,12 +51,18 @@ public:
     QString device() const;  // the pty link, to put into modem.ini
     QString folder() const { return m_dir.path(); }
 
-    // Writes modem.ini mapping COM port numbers to devices into `folder`; returns its path.
-    static QString writeModemIni(const QString &folder, const QMap<int, QString> &ports);
+    // [Bounds] keys and their values as written, e.g. {"SendPart", "1"}.
+    using Bounds = QMap<QString, QString>;
+
+    // Writes modem.ini mapping COM port numbers to devices into `folder`, with the bounds
+    // given; returns its path.
+    static QString writeModemIni(const QString &folder, const QMap<int, QString> &ports, const Bounds &bounds = {});
     // Points libsms at a modem.ini through KELMOR_MODEM_INI.
     static void useModemIni(const QString &path);
     // Maps COM `port` to this simulator alone, through a modem.ini in its folder.
-    void useAs(int port);
+    void useAs(int port, const Bounds &bounds = {});
+    // How many file descriptors of this process are open on the simulator's device.
+    int handlesOpenOnDevice() const;
 
     // Places a message in the inbox; the simulator stores it at the next AT command.
     void deliver(const QString &sender, const QDateTime &time, const QString &text);
