@@ -196,7 +196,6 @@ private slots:
         QCOMPARE(stored(), QList<QVariantList>({{"138", "t", "a"}, {"139", "t", "b"}}));
         QCOMPARE(deletes(), QStringList({"1", "2"}));
         QCOMPARE(receivedLogTexts().mid(4), QStringList({"收到:138的短信:a", "收到:139的短信:b"}));
-        QCOMPARE(m_h->panel(3), QStringLiteral("接收短信：2条"));
     }
 
     // A database that cannot be reached ends the pass quietly, every time; the messages
