@@ -34,6 +34,11 @@ private:
 
 private slots:
     void initTestCase_data() { TestDatabase::addEngineRows(); }
+    void initTestCase()
+    {
+        if (TestDatabase::enginesToTest().isEmpty())
+            QSKIP("no engine of this suite is available");
+    }
 
     void queuedMessagesGoOutAndRepliesComeIn()
     {
