@@ -12,6 +12,7 @@
 #include "WindowLook.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShowEvent>
@@ -103,6 +104,17 @@ void CustomerWindow::showEvent(QShowEvent *event)
     m_shown = true;
     centreOnScreen(this);
     runGuarded(m_dialogs, this, [this] { prepareOnShow(); });
+}
+
+// Esc closes nothing, so a customer being typed is not lost to a stray key; 关闭 and the
+// close box close the window. No button is a default one, so Enter presses none either.
+void CustomerWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CustomerWindow::prepareOnShow()

@@ -808,12 +808,21 @@ private slots:
         QCOMPARE(m_f->gridNumbers(), QStringList{"13800000002"});
     }
 
-    // Close ends the showing; the list's query closes with the window.
+    // Enter and Esc press no button and close nothing; Close ends the showing, and the
+    // list's query closes with the window.
     void closeButtonCloses()
     {
         QVERIFY(m_f->seedNumbered(1));
         m_f->show();
         QVERIFY(m_f->connection.isConnected());
+        m_f->type("edtMobile", QStringLiteral("13900000000"));
+        QTest::keyClick(m_f->edit("edtMobile"), Qt::Key_Return);
+        QTest::keyClick(m_f->edit("edtMobile"), Qt::Key_Escape);
+        QTest::keyClick(m_f->grid(), Qt::Key_Escape);
+        QVERIFY(m_f->window->isVisible());
+        QCOMPARE(m_f->edit("edtMobile")->text(), QStringLiteral("13900000000"));
+        QCOMPARE(m_f->db.count("customer"), 1);
+        QVERIFY(m_f->dialogs.shown.isEmpty());
         QVERIFY(m_f->click("BitBtn6"));
         QVERIFY(!m_f->window->isVisible());
         m_f->window.reset();
