@@ -54,7 +54,7 @@ QString groupOf(const QString &key, ConnectionString::Engine engine)
     return k;
 }
 
-ConnectionString::Engine engineOf(const QString &provider)
+ConnectionString::Engine engineOf(const QString &provider, int position)
 {
     // ADO strings often carry a version suffix: "MSDASQL.1".
     static const QRegularExpression version(QStringLiteral("\\.\\d+$"));
@@ -66,14 +66,14 @@ ConnectionString::Engine engineOf(const QString &provider)
         return ConnectionString::Engine::MariaDB;
     if (name == u"odbc" || name == u"msdasql")
         return ConnectionString::Engine::ODBC;
-    throw DatabaseError(QStringLiteral("Unknown provider \"%1\" in the connection string "
+    throw DatabaseError(QStringLiteral("Entry %1 of the connection string names a Provider that is not known "
                                        "(known: SQLite, MariaDB, MySQL, ODBC, MSDASQL).")
-                            .arg(provider.trimmed()));
+                            .arg(position));
 }
 
 // Reads a quoted value starting at text[pos] (the opening quote); returns the value and
 // leaves pos after the closing quote. A doubled closing quote stands for itself.
-QString readQuoted(const QString &text, qsizetype &pos, const QString &key)
+QString readQuoted(const QString &text, qsizetype &pos, int position)
 {
     const QChar open = text.at(pos);
     const QChar close = open == u'{' ? QChar(u'}') : open;
@@ -89,22 +89,23 @@ QString readQuoted(const QString &text, qsizetype &pos, const QString &key)
             return value;
         }
     }
-    throw DatabaseError(QStringLiteral("The value of \"%1\" in the connection string lacks its closing %2.")
-                            .arg(key, close));
+    throw DatabaseError(QStringLiteral("The quoted value of entry %1 of the connection string lacks its closing %2.")
+                            .arg(position)
+                            .arg(close));
 }
 
 // Reads the value starting at text[pos], quoted or not, and leaves pos after its ";".
-QString readValue(const QString &text, qsizetype &pos, const QString &key)
+QString readValue(const QString &text, qsizetype &pos, int position)
 {
     while (pos < text.size() && text.at(pos).isSpace())
         ++pos;
     if (pos < text.size() && (text.at(pos) == u'"' || text.at(pos) == u'\'' || text.at(pos) == u'{')) {
-        const QString value = readQuoted(text, pos, key);
+        const QString value = readQuoted(text, pos, position);
         while (pos < text.size() && text.at(pos).isSpace())
             ++pos;
         if (pos < text.size() && text.at(pos) != u';')
-            throw DatabaseError(QStringLiteral("Unexpected text after the quoted value of \"%1\" "
-                                               "in the connection string.").arg(key));
+            throw DatabaseError(QStringLiteral("Entry %1 of the connection string has text after its quoted value.")
+                                    .arg(position));
         ++pos;
         return value;
     }
@@ -134,7 +135,7 @@ ConnectionString ConnectionString::parse(const QString &text)
     const Entry *provider = result.find(QStringLiteral("provider"));
     if (!provider || provider->value.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("The connection string names no Provider."));
-    result.m_engine = engineOf(provider->value);
+    result.m_engine = engineOf(provider->value, result.positionOf(*provider));
     result.checkKeys();
     return result;
 }
@@ -160,7 +161,7 @@ void ConnectionString::parseEntries(const QString &text)
         if (key.isEmpty())
             throw DatabaseError(QStringLiteral("Entry %1 of the connection string has no key.").arg(number));
         pos = equals + 1;
-        m_entries.append({key, readValue(text, pos, key)});
+        m_entries.append({key, readValue(text, pos, number)});
     }
 }
 
@@ -168,9 +169,12 @@ void ConnectionString::checkKeys() const
 {
     QStringList seen;
     for (const Entry &entry : m_entries) {
+        const int position = positionOf(entry);
         const QString group = groupOf(entry.key, m_engine);
-        if (seen.contains(group))
-            throw DatabaseError(QStringLiteral("The connection string gives \"%1\" more than once.").arg(entry.key));
+        if (const qsizetype earlier = seen.indexOf(group); earlier >= 0)
+            throw DatabaseError(QStringLiteral("Entry %1 of the connection string gives again what entry %2 gives.")
+                                    .arg(position)
+                                    .arg(earlier + 1));
         seen.append(group);
         if (m_engine == Engine::ODBC || isIgnoredKey(entry.key) || isOneOf(entry.key, {"provider"}))
             continue;
@@ -179,8 +183,10 @@ void ConnectionString::checkKeys() const
             : isOneOf(entry.key, {"server", "host", "data source", "port", "socket", "database", "initial catalog",
                                   "user id", "uid", "user", "password", "pwd"});
         if (!known)
-            throw DatabaseError(QStringLiteral("The connection string key \"%1\" is not known for provider %2.")
-                                    .arg(entry.key, engineName(m_engine)));
+            throw DatabaseError(QStringLiteral("Entry %1 of the connection string has a key that provider %2 does not "
+                                               "know (a value holding \";\" must be quoted).")
+                                    .arg(position)
+                                    .arg(engineName(m_engine)));
     }
     checkRequiredKeys();
 }
@@ -198,9 +204,10 @@ void ConnectionString::checkRequiredKeys() const
     case Engine::MariaDB:
         require(!server().isEmpty() || !socket().isEmpty(), "\"Server\" (or \"Socket\")");
         require(!database().isEmpty(), "\"Database\" (or \"Initial Catalog\")");
-        if (contains(QStringLiteral("port")) && port() == 0)
-            throw DatabaseError(QStringLiteral("The connection string's Port \"%1\" is no port number.")
-                                    .arg(value(QStringLiteral("port"))));
+        if (const Entry *port = find(QStringLiteral("port")); port && this->port() == 0)
+            throw DatabaseError(QStringLiteral("Entry %1 of the connection string gives a Port that is no port number "
+                                               "(1 to 65535).")
+                                    .arg(positionOf(*port)));
         break;
     case Engine::ODBC:
         require(!odbcString().isEmpty(), "anything for the ODBC driver manager (give Driver or DSN and its keys)");
@@ -219,6 +226,12 @@ QString ConnectionString::engineName(Engine engine)
         return QStringLiteral("ODBC");
     }
     return {};
+}
+
+// Entries are numbered from 1 as written, blank ones not counted.
+int ConnectionString::positionOf(const Entry &entry) const
+{
+    return int(&entry - m_entries.constData()) + 1;
 }
 
 const ConnectionString::Entry *ConnectionString::find(const QString &key) const

@@ -12,8 +12,9 @@
 //   Provider=MariaDB;Server=db.example;Port=3306;Database=sms;User ID=kelmor;Password=...
 //   Provider=ODBC;Driver={FreeTDS};Server=sql.example;Port=1433;Database=sms;UID=sa;PWD=...
 //
-// Parsing failures throw DatabaseError with a text that names what is wrong; no text
-// produced here ever holds a password.
+// Parsing failures throw DatabaseError with a text that names what is wrong and the entry
+// by its position ("entry 3"), never by its key or value: an unquoted ";" in a password
+// makes a piece of the password look like a key.
 class ConnectionString
 {
 public:
@@ -57,6 +58,7 @@ private:
     void checkRequiredKeys() const;
     static bool isSecretKey(const QString &key);
     const Entry *find(const QString &key) const;
+    int positionOf(const Entry &entry) const;   // entry must be one of m_entries
     QString firstOf(std::initializer_list<const char *> keys) const;
 
     Engine m_engine = Engine::SQLite;

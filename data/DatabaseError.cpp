@@ -2,9 +2,10 @@
 
 #include <QSqlError>
 
-DatabaseError::DatabaseError(const QString &text)
+DatabaseError::DatabaseError(const QString &text, Cause cause)
     : std::runtime_error(text.toStdString())
     , m_text(text)
+    , m_cause(cause)
 {
 }
 

@@ -10,11 +10,18 @@ class QSqlError;
 class DatabaseError : public std::runtime_error
 {
 public:
-    explicit DatabaseError(const QString &text);
+    // What the database said went wrong, where a caller must tell it apart.
+    enum class Cause { Other, DuplicateKey };
+
+    explicit DatabaseError(const QString &text, Cause cause = Cause::Other);
     QString text() const { return m_text; }
+    Cause cause() const { return m_cause; }
+    // The database refused a row whose unique key another row holds already.
+    bool isDuplicateKey() const { return m_cause == Cause::DuplicateKey; }
 
 private:
     QString m_text;
+    Cause m_cause;
 };
 
 // The database's own text of a Qt SQL error, or the driver's when the database gave none.

@@ -64,6 +64,25 @@ QString odbcDiagnostic(SQLHANDLE statement)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(message), qMin<int>(length, std::size(message) - 1));
 }
 
+// Lets a statement read tables and call functions, nothing else: no write, no PRAGMA, no
+// ATTACH, no transaction.
+int onlyReading(void *refused, int action, const char *, const char *, const char *, const char *)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        *static_cast<bool *>(refused) = true;
+        return SQLITE_DENY;
+    }
+}
+
+const QString notReading = QStringLiteral(
+    "Only a query that reads is allowed here: this statement would change the database or the session.");
+
 } // namespace
 
 void setUpSqlite(QSqlDatabase &db, StatementClock *clock)
@@ -129,6 +148,92 @@ std::optional<bool> yieldsRows(const QSqlQuery &prepared, Engine engine)
         break;
     }
     return std::nullopt;
+}
+
+DatabaseError::Cause causeOf(const QSqlError &error, Engine engine)
+{
+    static const QStringList sqlite{QStringLiteral("1555"), QStringLiteral("2067")};   // PRIMARY KEY, UNIQUE
+    static const QStringList mariaDb{QStringLiteral("1062")};
+    static const QStringList odbc{QStringLiteral("1062"), QStringLiteral("2627"), QStringLiteral("2601")};
+    const QStringList &duplicate = engine == Engine::SQLite ? sqlite : engine == Engine::MariaDB ? mariaDb : odbc;
+    return duplicate.contains(error.nativeErrorCode()) ? DatabaseError::Cause::DuplicateKey
+                                                       : DatabaseError::Cause::Other;
+}
+
+void requireReading(const QSqlDatabase &db, const QString &sql, Engine engine)
+{
+    if (engine != Engine::SQLite)
+        return;
+    auto *handle = handleOf<sqlite3 *>(db.driver()->handle(), {"sqlite3*"});
+    if (!handle)
+        throw DatabaseError(QStringLiteral("The SQLite connection has no handle."));
+    bool refused = false;
+    sqlite3_set_authorizer(handle, onlyReading, &refused);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const int result = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr);
+    const QString error = result == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+    const bool readOnly = statement && sqlite3_stmt_readonly(statement);
+    sqlite3_finalize(statement);
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    if (refused || (result == SQLITE_OK && !readOnly))
+        throw DatabaseError(notReading);
+    if (result != SQLITE_OK)
+        throw DatabaseError(error);
+}
+
+ReadingRun::ReadingRun(QSqlDatabase db, Engine engine)
+    : m_db(std::move(db))
+    , m_engine(engine)
+{
+    switch (engine) {
+    case Engine::SQLite:
+        // requireReading() has seen to it. Not query_only: switching it expires every
+        // prepared statement of the connection, and a list still being read then aborts.
+        return;
+    case Engine::MariaDB: {
+        // Blocks every write, also one inside a stored function; DDL never gets here (no rows).
+        QSqlQuery start(m_db);
+        if (!start.exec(QStringLiteral("START TRANSACTION READ ONLY")))
+            throw DatabaseError(sqlErrorText(start.lastError()));
+        break;
+    }
+    case Engine::ODBC:
+        if (!m_db.transaction())
+            throw DatabaseError(sqlErrorText(m_db.lastError()));
+        break;
+    }
+    m_running = true;
+}
+
+ReadingRun::~ReadingRun()
+{
+    finish(nullptr);
+}
+
+void ReadingRun::end()
+{
+    QString error;
+    finish(&error);
+    if (!error.isEmpty())
+        throw DatabaseError(error);
+}
+
+void ReadingRun::finish(QString *error)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    QSqlError failure;
+    if (m_engine == Engine::MariaDB) {
+        QSqlQuery rollback(m_db);
+        if (!rollback.exec(QStringLiteral("ROLLBACK")))
+            failure = rollback.lastError();
+    } else if (!m_db.rollback()) {
+        failure = m_db.lastError();
+    }
+    if (failure.isValid() && error)
+        *error = sqlErrorText(failure);
 }
 
 QString sqliteDeclaredType(const QSqlQuery &query, int column)

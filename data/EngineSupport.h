@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ConnectionString.h"
+#include "DatabaseError.h"
 #include "Field.h"
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -35,6 +37,39 @@ void setOdbcQueryTimeout(const QSqlQuery &prepared, int seconds);
 // Whether a prepared (not yet executed) statement yields a set of rows; nullopt when
 // the engine cannot tell before running it.
 std::optional<bool> yieldsRows(const QSqlQuery &prepared, Engine engine);
+
+// Why a statement failed, as far as a caller must know: a duplicate key is SQLite's
+// PRIMARY KEY or UNIQUE constraint, MariaDB's error 1062, or on ODBC the server's own code
+// for it (MariaDB 1062, SQL Server 2627 and 2601).
+DatabaseError::Cause causeOf(const QSqlError &error, Engine engine);
+
+// A statement held to reading (one the operator typed). requireReading() refuses, before it
+// runs, what could write or change the session: on SQLite the text is compiled once more
+// under an authorizer that allows only reading tables and calling functions, and must be
+// a read-only statement; the other engines cannot tell before running it, and rely on
+// ReadingRun and on being refused a second statement.
+void requireReading(const QSqlDatabase &db, const QString &sql, Engine engine);
+
+// Runs a statement so that it cannot write, from construction to end(): MariaDB in a
+// read-only transaction, ODBC in a transaction, both rolled back by end(), so that ODBC's
+// result must be fetched before. SQLite needs nothing beyond requireReading(). The
+// destructor ends a run that end() did not, quietly.
+class ReadingRun
+{
+public:
+    ReadingRun(QSqlDatabase db, Engine engine);   // throws DatabaseError
+    ~ReadingRun();
+    ReadingRun(const ReadingRun &) = delete;
+    ReadingRun &operator=(const ReadingRun &) = delete;
+    void end();   // throws DatabaseError
+
+private:
+    void finish(QString *error);
+
+    QSqlDatabase m_db;
+    Engine m_engine;
+    bool m_running = false;
+};
 
 // The declared type text of a SQLite result column ("VARCHAR(20)", "DATETIME"); empty for
 // an expression or when the statement is no SQLite one.

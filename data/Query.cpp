@@ -123,6 +123,7 @@ struct Query::Private
     QString effectiveSql;                           // the text as prepared: ":name" turned into "?"
     QVariantList effectiveValues;                   // the values in "?" order
     QList<FieldDef> fields;
+    bool readOnly = false;
 
     std::optional<QSqlQuery> statement;
     QString preparedSql;
@@ -227,8 +228,13 @@ void Query::open()
     if (readsInPages())
         return openInPages();
     try {
-        prepareForRows();
+        const std::optional<bool> rows = prepareForRows();
+        if (d->readOnly)
+            requireReading(rows);
         bindParameters();
+        std::optional<EngineSupport::ReadingRun> reading;
+        if (d->readOnly)
+            reading.emplace(c.database(), c.currentEngine());
         execute();
         if (!d->statement->isSelect())
             throw noRowsError();
@@ -236,6 +242,8 @@ void Query::open()
         checkDeclaredFields();
         d->open = true;
         fetchRow();   // before opened(): a model resets to the rows there are then
+        if (reading)
+            finishReading(*reading);
     } catch (const DatabaseError &) {
         closeQuietly();
         c.queryFinished();
@@ -245,12 +253,13 @@ void Query::open()
 }
 
 // Refuses a statement that yields no rows before it runs, where the engine can tell.
-void Query::prepareForRows()
+std::optional<bool> Query::prepareForRows()
 {
     prepareStatement();
     const std::optional<bool> rows = EngineSupport::yieldsRows(*d->statement, connection().currentEngine());
     if (rows.has_value() && !*rows)
         throw noRowsError();
+    return rows;
 }
 
 void Query::announceOpen()
@@ -260,6 +269,36 @@ void Query::announceOpen()
     emit opened();
     if (d->current == 0)
         emit afterScroll();
+}
+
+void Query::setReadOnly(bool readOnly)
+{
+    d->readOnly = readOnly;
+}
+
+bool Query::isReadOnly() const
+{
+    return d->readOnly;
+}
+
+void Query::requireReading(const std::optional<bool> &yieldsRows)
+{
+    Connection &c = connection();
+    if (c.inTransaction())
+        throw DatabaseError(QStringLiteral("A query held to reading cannot open inside a transaction."));
+    if (!yieldsRows.has_value())
+        throw DatabaseError(QStringLiteral("The database cannot tell whether the statement only reads, so it is not run."));
+    EngineSupport::requireReading(c.database(), d->effectiveSql, c.currentEngine());
+}
+
+// ODBC's run ends by a rollback, which would take the open cursor with it: read every row first.
+void Query::finishReading(EngineSupport::ReadingRun &run)
+{
+    if (connection().currentEngine() == Engine::ODBC) {
+        while (!d->allFetched && fetchRow()) {
+        }
+    }
+    run.end();
 }
 
 void Query::close()
@@ -412,8 +451,10 @@ void Query::execute()
     Connection &c = connection();
     c.armStatementClock();
     const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
-    if (!d->statement->exec())
-        throw DatabaseError(c.errorText(sqlErrorText(d->statement->lastError())));
+    if (!d->statement->exec()) {
+        const QSqlError error = d->statement->lastError();
+        throw DatabaseError(c.errorText(sqlErrorText(error)), EngineSupport::causeOf(error, c.currentEngine()));
+    }
 }
 
 void Query::finishStatement()
@@ -651,11 +692,12 @@ void Query::setFetchInPages(int rowsPerPage, const QString &descendingKey)
     d->pageKey = descendingKey;
 }
 
-// A row limit written after the statement is understood by these two engines alone.
+// A row limit written after the statement is understood by these two engines alone. A
+// statement held to reading is typed by the operator: nothing is written after it.
 bool Query::readsInPages() const
 {
     const Engine engine = connection().currentEngine();
-    return d->pageRows > 0 && (engine == Engine::SQLite || engine == Engine::MariaDB);
+    return d->pageRows > 0 && !d->readOnly && (engine == Engine::SQLite || engine == Engine::MariaDB);
 }
 
 void Query::openInPages()

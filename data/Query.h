@@ -7,8 +7,12 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 class Connection;
+namespace EngineSupport {
+class ReadingRun;
+}
 
 // A dataset on one Connection: a statement, positional "?" or named ":name" parameters, and either
 // open() (rows, with a cursor) or execSql() (no rows). Every failure throws DatabaseError.
@@ -45,6 +49,13 @@ public:
     // same kind (names without regard to case); further columns are ignored.
     void setFields(const QList<FieldDef> &fields);
     QList<FieldDef> fields() const;
+
+    // Holds the query to reading, for a statement typed by the operator: open() then refuses
+    // a statement that could write or change the session, and runs it so that it cannot
+    // write (see EngineSupport::requireReading and ReadingRun); never inside a transaction.
+    // On ODBC the whole result is fetched when the query opens.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
 
     // Reads the rows in pages (rowsPerPage at least), each page a short statement of its
     // own: the statement followed by a row limit and an offset, read to its end at once. No
@@ -99,11 +110,13 @@ private:
     void closeQuietly();
     void requireOpen() const;
     void prepareStatement();
-    void prepareForRows();
+    std::optional<bool> prepareForRows();
     void resolveParameters();
     void bindParameters();
     void execute();
     void announceOpen();
+    void requireReading(const std::optional<bool> &yieldsRows);
+    void finishReading(EngineSupport::ReadingRun &run);
     void finishStatement();
     void checkDeclaredFields();
     void describeColumns();

@@ -5,6 +5,7 @@
 #include "ModemLibrary.h"
 #include "Notification.h"
 #include "ReceivedText.h"
+#include "Transaction.h"
 
 #include <QDir>
 
@@ -27,8 +28,9 @@ void runStatement(Query &query, const QString &sql, const QVariantList &paramete
 }
 
 // The external table keeps sj as a number; the record's sj is read as text. A number
-// parameter matches on every engine (and keeps 64-bit keys exact).
-QVariant externalKey(const QString &sj)
+// parameter matches on every engine (and keeps 64-bit keys exact). Nothing for an empty
+// sj or one that is no number: the mark could never find that record.
+std::optional<QVariant> externalKey(const QString &sj)
 {
     bool ok = false;
     const qlonglong whole = sj.toLongLong(&ok);
@@ -37,7 +39,7 @@ QVariant externalKey(const QString &sj)
     const double real = sj.toDouble(&ok);
     if (ok)
         return real;
-    throw DatabaseError(QStringLiteral("The value \"%1\" of sj is not a number.").arg(sj));
+    return std::nullopt;
 }
 
 } // namespace
@@ -116,6 +118,10 @@ void Gateway::start()
     for (m_channels.first(); !m_channels.eof(); m_channels.next())
         openModem(m_channels.field(QStringLiteral("Port")).asInteger());
     connectDatabases();
+    // Start empties the log: what was reported once is reported again in the new run.
+    m_noModemLogged = false;
+    m_refusedReceived.clear();
+    m_skippedImports.clear();
     m_sentCount = 0;
     m_receivedCount = 0;
     switchOn(m_senderTimer);
@@ -213,6 +219,12 @@ void Gateway::sendQueuedBatch()
 {
     m_senderTimer.stop();
     m_batch.close();
+    // SQLite reads "limit -1" as no limit at all: one pass would hold the window for the
+    // whole queue. A negative limit fails here, on every engine, before anything is sent.
+    if (m_settings.batchSize < 0)
+        throw DatabaseError(QStringLiteral("Port=%1 in SMS.ini: the sender cannot take a negative number of "
+                                           "queued rows per pass.")
+                                .arg(m_settings.batchSize));
     m_batch.setSql(GatewayStatements::senderBatch(m_settings.databaseType, m_settings.batchSize));
     m_batch.open();
     const int rows = m_batch.recordCount();
@@ -221,7 +233,17 @@ void Gateway::sendQueuedBatch()
         const QString number = m_batch.field(QStringLiteral("ReceMobile")).asString();
         const QString content = m_batch.field(QStringLiteral("Content")).asString();
         const QVariant id = m_batch.field(QStringLiteral("ID")).asLargeInt();
-        const bool sent = m_modems.Sms_Send(number, content) == 1;
+        const int result = m_modems.Sms_Send(number, content);
+        if (result == ModemLibrary::SendNoModem) {
+            // No modem could take it, so the message is not at fault: it stays queued as it
+            // is, and the next pass tries again. One line per outage, not one per second.
+            if (!m_noModemLogged)
+                emit logged(number + QStringLiteral("未发送:没有可用的短信机,短信留在队列中等待下次发送"));
+            m_noModemLogged = true;
+            break;
+        }
+        m_noModemLogged = false;
+        const bool sent = result == 1;
         if (sent) {
             ++m_sentCount;
             emit logged(number + QStringLiteral("发送成功"));
@@ -234,8 +256,8 @@ void Gateway::sendQueuedBatch()
     m_senderTimer.start();
 }
 
-// The receiver. Failures after the text has been handed over are dropped: the messages
-// not yet stored stay on the modem for a later pass.
+// The receiver. A database that cannot be reached ends the pass quietly: the messages not
+// yet stored stay on the modem for a later pass.
 void Gateway::receiveWaitingMessages()
 {
     m_receiverTimer.stop();
@@ -249,21 +271,50 @@ void Gateway::receiveWaitingMessages()
     m_receiverTimer.start();
 }
 
+// Each record stands alone: one that the database refuses stays on the modem, is reported
+// once (the modem hands it back at every pass) and holds back none of those behind it.
 void Gateway::storeReceivedText(const QString &text)
 {
+    QSet<QString> refused;
     const QStringList records = splitText(text, QStringLiteral("|"));
     for (qsizetype i = 1; i < records.size(); ++i) {
         // A malformed record must not hold back the ones behind it.
-        const std::optional<ReceivedRecord> record = receivedRecord(splitText(records.at(i), QStringLiteral("#")));
+        const QString &piece = records.at(i);
+        const std::optional<ReceivedRecord> record = receivedRecord(splitText(piece, QStringLiteral("#")));
         if (!record)
             continue;
-        emit logged(QStringLiteral("收到:") + record->number + QStringLiteral("的短信:") + record->text);
-        runStatement(m_insertReceived, GatewayStatements::insertReceived(m_settings.databaseType),
-                     {record->number, record->time, record->text});
+        const QString receivedLine = QStringLiteral("收到:") + record->number + QStringLiteral("的短信:") + record->text;
+        const bool reported = m_refusedReceived.contains(piece);
+        const std::optional<QString> refusal = runRefusable(m_mainConnection, [&] {
+            if (!reported)
+                emit logged(receivedLine);
+            storeReceivedRecord(*record);
+        });
+        if (refusal) {
+            if (!reported)
+                emit logged(QStringLiteral("来自") + record->number + QStringLiteral("的短信无法保存,留在短信机上:")
+                            + *refusal);
+            refused.insert(piece);
+            m_refusedReceived.insert(piece);
+            continue;
+        }
+        if (reported)   // refused before, stored at last
+            emit logged(receivedLine);
         ++m_receivedCount;
         m_modems.Sms_Delete(record->index);
         emit panelChanged(ReceivedPanel, QStringLiteral("接收短信：%1条").arg(m_receivedCount), false);
     }
+    // What the modem no longer holds need not be remembered.
+    m_refusedReceived = refused;
+}
+
+// A text longer than the column goes into consecutive rows, in order, inside the caller's
+// transaction: it is stored whole or not at all.
+void Gateway::storeReceivedRecord(const ReceivedRecord &record)
+{
+    for (const QString &row : contentRows(record.text))
+        runStatement(m_insertReceived, GatewayStatements::insertReceived(m_settings.databaseType),
+                     {record.number, record.time, row});
 }
 
 // One pass of the import: each new external record with a phone number is queued as a
@@ -276,6 +327,7 @@ void Gateway::importExternalRecords()
     m_externalRecords.close();
     m_externalRecords.setSql(m_settings.externalQuery);
     m_externalRecords.open();
+    QSet<QString> skipped;
     const int records = m_externalRecords.recordCount();
     m_externalRecords.first();
     for (int i = 0; i < records; ++i, m_externalRecords.next()) {
@@ -287,11 +339,39 @@ void Gateway::importExternalRecords()
         r.lb = m_externalRecords.field(QStringLiteral("lb")).asInteger();
         r.rq = m_externalRecords.field(QStringLiteral("rq")).asString();
         r.sj = m_externalRecords.field(QStringLiteral("sj")).asString();
-        if (r.dh.isEmpty())
-            continue;
+        if (!r.dh.isEmpty())
+            importRecord(r, skipped);
+    }
+    // The query returns a skipped record at every pass; only those it still returns are kept.
+    m_skippedImports = skipped;
+    m_importTimer.start();
+}
+
+// The notification is always queued before its record is marked. A record that can never
+// be marked would be queued again at every pass, and one the database refuses would end
+// every pass: each is passed over and reported once, and the records after it go on.
+void Gateway::importRecord(const ExternalRecord &r, QSet<QString> &skipped)
+{
+    const auto skip = [&](const QString &why) {
+        const QString record = QStringList{r.xm, r.dh, r.kh, QString::number(r.je), QString::number(r.lb), r.rq, r.sj}
+                                   .join(QChar(0x1f));
+        skipped.insert(record);
+        if (!m_skippedImports.contains(record))
+            emit logged(why);
+        m_skippedImports.insert(record);
+    };
+    const std::optional<QVariant> key = externalKey(r.sj);
+    if (!key) {
+        skip(QStringLiteral("外部记录的sj不是数字,无法标记为已处理,不生成通知:dh=") + r.dh + QStringLiteral(",sj=") + r.sj);
+        return;
+    }
+    const std::optional<QString> refusal = runRefusable(m_mainConnection, [&] {
         runStatement(m_queueNotification, GatewayStatements::queueNotification(m_settings.databaseType),
                      {r.dh, m_settings.sendingNumber, notificationText(r)});
-        runStatement(m_markExternal, GatewayStatements::markExternal(), {externalKey(r.sj)});
+    });
+    if (refusal) {
+        skip(QStringLiteral("给") + r.dh + QStringLiteral("的通知无法加入发送队列,已跳过:") + *refusal);
+        return;
     }
-    m_importTimer.start();
+    runStatement(m_markExternal, GatewayStatements::markExternal(), {*key});
 }

@@ -2,10 +2,13 @@
 
 #include "Connection.h"
 #include "Query.h"
+#include "Notification.h"
 #include "QueueFiling.h"
+#include "ReceivedText.h"
 #include "Settings.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -71,7 +74,9 @@ private:
     void sendQueuedBatch();
     void receiveWaitingMessages();
     void storeReceivedText(const QString &text);
+    void storeReceivedRecord(const ReceivedRecord &record);
     void importExternalRecords();
+    void importRecord(const ExternalRecord &record, QSet<QString> &skipped);
     void runPass(void (Gateway::*pass)());
 
     ModemLibrary &m_modems;
@@ -95,4 +100,11 @@ private:
 
     qint32 m_sentCount = 0;
     qint32 m_receivedCount = 0;
+
+    // What has been reported once and must not fill the log at every pass: a modem outage
+    // (until a send is tried again), the received records the database refused (they stay
+    // on the modem) and the external records passed over (the query keeps returning them).
+    bool m_noModemLogged = false;
+    QSet<QString> m_refusedReceived;
+    QSet<QString> m_skippedImports;
 };

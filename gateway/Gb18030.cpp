@@ -14,3 +14,18 @@ QList<GbCharacter> gbCharacters(const QString &text)
     }
     return characters;
 }
+
+QString leftBytes(const QString &text, int bytes, int *used)
+{
+    QString fitted;
+    int length = 0;
+    for (const GbCharacter &ch : gbCharacters(text)) {
+        if (length + ch.bytes > bytes)
+            break;
+        fitted += ch.text;
+        length += ch.bytes;
+    }
+    if (used)
+        *used = length;
+    return fitted;
+}

@@ -12,3 +12,8 @@ struct GbCharacter
 };
 
 QList<GbCharacter> gbCharacters(const QString &text);
+
+// The characters of `text` that fit whole into its first `bytes` bytes of GB18030; a
+// character the limit would cut in two is left out. `used`, when given, receives their
+// length in bytes.
+QString leftBytes(const QString &text, int bytes, int *used = nullptr);

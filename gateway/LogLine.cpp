@@ -13,14 +13,8 @@ QString logDateTimeText(const QDateTime &when)
 
 QString fitToBytes(const QString &text, int bytes)
 {
-    QString fitted;
     int used = 0;
-    for (const GbCharacter &ch : gbCharacters(text)) {
-        if (used + ch.bytes > bytes)
-            break;
-        fitted += ch.text;
-        used += ch.bytes;
-    }
+    const QString fitted = leftBytes(text, bytes, &used);
     return fitted + QString(bytes - used, QLatin1Char(' '));
 }
 

@@ -1,8 +1,7 @@
 #include "QueueFiling.h"
 
-#include "Connection.h"
-#include "DatabaseError.h"
 #include "GatewayStatements.h"
+#include "Transaction.h"
 
 namespace {
 
@@ -25,16 +24,11 @@ QueueFiling::QueueFiling(Connection &connection)
 
 void QueueFiling::file(const QVariant &id, bool sent)
 {
-    m_connection.beginTransaction();
-    try {
+    runInTransaction(m_connection, [&] {
         if (sent)
             runWithId(m_copyToSent, GatewayStatements::copyToSent(), id);
         else
             runWithId(m_copyToFailed, GatewayStatements::copyToFailed(), id);
         runWithId(m_deleteQueued, GatewayStatements::deleteQueued(), id);
-    } catch (const DatabaseError &) {
-        m_connection.rollback();
-        throw;
-    }
-    m_connection.commit();
+    });
 }

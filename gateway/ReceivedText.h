@@ -21,3 +21,11 @@ struct ReceivedRecord
 // The fields of one record, split at "#"; nothing for fewer than five fields (an
 // empty piece gives one empty field).
 std::optional<ReceivedRecord> receivedRecord(const QStringList &fields);
+
+// The width of Rece.Content in characters, on every engine (data/schema/*.sql).
+inline constexpr int ReceivedContentWidth = 400;
+
+// A received text as consecutive pieces of at most `width` characters, in order; a
+// character outside the BMP counts once and is never cut in two. An empty text gives one
+// empty piece.
+QStringList contentRows(const QString &text, int width = ReceivedContentWidth);

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "Gb18030.h"
+
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -37,6 +39,13 @@ bool isValidUtf8(const QByteArray &bytes)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString ignored = decoder.decode(bytes);
     return !decoder.hasError();
+}
+
+QByteArray utf16AsUtf8(const QByteArray &bytes, QStringDecoder::Encoding encoding)
+{
+    QStringDecoder decoder(encoding);
+    const QString text = decoder.decode(bytes);
+    return text.toUtf8();
 }
 
 int hexDigit(char c)
@@ -121,18 +130,19 @@ std::optional<qint32> parseSettingInteger(const QByteArray &raw)
     return negative ? qint32(0u - *magnitude) : qint32(*magnitude);
 }
 
-QByteArray cutAndTrimSetting(const QByteArray &raw)
+QString cutAndTrimSetting(const QString &value)
 {
-    const QByteArray cut = raw.left(MaxSettingBytes);
+    // Bytes of GB18030, whatever the file's encoding: a UTF-8 file keeps as many
+    // characters as the same file in GBK.
+    const QString cut = leftBytes(value, MaxSettingBytes);
     qsizetype begin = 0;
     qsizetype end = cut.size();
-    while (begin < end && quint8(cut.at(begin)) <= 32)
+    while (begin < end && cut.at(begin).unicode() <= 32)
         ++begin;
-    while (end > begin && quint8(cut.at(end - 1)) <= 32)
+    while (end > begin && cut.at(end - 1).unicode() <= 32)
         --end;
     return cut.mid(begin, end - begin);
 }
-
 
 ProfileFile ProfileFile::load(const QString &path)
 {
@@ -147,6 +157,11 @@ ProfileFile ProfileFile::fromBytes(const QByteArray &bytesIn)
     QByteArray bytes = bytesIn;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
+    // Notepad's "Unicode" is UTF-16 with a byte-order mark; its text is read as UTF-8.
+    else if (bytes.startsWith("\xFF\xFE"))
+        bytes = utf16AsUtf8(bytes.sliced(2), QStringDecoder::Utf16LE);
+    else if (bytes.startsWith("\xFE\xFF"))
+        bytes = utf16AsUtf8(bytes.sliced(2), QStringDecoder::Utf16BE);
 
     ProfileFile file;
     file.m_utf8 = isValidUtf8(bytes);
@@ -191,8 +206,6 @@ std::optional<QByteArray> ProfileFile::rawValue(const QByteArray &section, const
 
 QString ProfileFile::decode(const QByteArray &bytes) const
 {
-    // Stateful on purpose: a character cut in two by the 2047-byte limit is dropped
-    // rather than turned into a replacement character.
     QStringDecoder decoder = m_utf8 ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder("GB18030");
     return decoder.decode(bytes);
 }
@@ -200,7 +213,7 @@ QString ProfileFile::decode(const QByteArray &bytes) const
 QString ProfileFile::readString(const QByteArray &section, const QByteArray &key, const QString &fallback) const
 {
     const std::optional<QByteArray> raw = rawValue(section, key);
-    return raw ? decode(cutAndTrimSetting(*raw)) : fallback;
+    return raw ? cutAndTrimSetting(decode(*raw)) : fallback;
 }
 
 qint32 ProfileFile::readInteger(const QByteArray &section, const QByteArray &key, qint32 fallback) const

@@ -33,7 +33,7 @@ struct Settings
 //  - A key that occurs more than once in a section (or in a repeated section) keeps
 //    its first value.
 // Values are decoded as UTF-8 when the whole file is valid UTF-8, otherwise as
-// GB18030, which reads every GBK file.
+// GB18030, which reads every GBK file; a file with a UTF-16 byte-order mark is UTF-16.
 class ProfileFile
 {
 public:
@@ -43,7 +43,7 @@ public:
     // The raw value bytes, or nothing when the section or key is missing.
     std::optional<QByteArray> rawValue(const QByteArray &section, const QByteArray &key) const;
 
-    // Text: cut after 2047 bytes, then trimmed of bytes of value 32 or less.
+    // Text: cut after 2047 bytes of GB18030, then trimmed of characters of value 32 or less.
     QString readString(const QByteArray &section, const QByteArray &key, const QString &fallback) const;
     // Integer: decimal with a sign, or hexadecimal after "$", "x", "X" or "0x"; 32 bits.
     qint32 readInteger(const QByteArray &section, const QByteArray &key, qint32 fallback) const;
@@ -55,13 +55,14 @@ private:
     bool m_utf8 = true;
 };
 
-// The longest text value kept, in bytes.
+// The longest text value kept, in bytes of GB18030.
 inline constexpr int MaxSettingBytes = 2047;
 
 // Reads a 32-bit integer by the settings rules; nothing when the text does not read.
 std::optional<qint32> parseSettingInteger(const QByteArray &raw);
-// Cuts a text value after MaxSettingBytes bytes and trims bytes of value 32 or less.
-QByteArray cutAndTrimSetting(const QByteArray &raw);
+// Cuts a text value after MaxSettingBytes bytes of GB18030 (a character the cut would
+// split is dropped) and trims characters of value 32 or less at both ends.
+QString cutAndTrimSetting(const QString &value);
 
 // Fills every field from the file, each key with its default when it does not read.
 Settings loadSettings(const QString &path);

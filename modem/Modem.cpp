@@ -1,6 +1,5 @@
 #include "Modem.h"
 
-#include "Bounds.h"
 #include "CallBound.h"
 #include "TextCodec.h"
 
@@ -87,7 +86,8 @@ ReceivedMessage toReceived(const GSM_MultiSMSMessage &group)
 
 } // namespace
 
-Modem::Modem(int port, std::string device, int baud) : m_port(port), m_device(std::move(device)), m_baud(baud)
+Modem::Modem(int port, std::string device, int baud, const Bounds &bounds)
+    : m_port(port), m_device(std::move(device)), m_baud(baud), m_bounds(bounds)
 {
 }
 
@@ -101,7 +101,7 @@ Error Modem::open()
     close();
     const Error error = connect();
     if (error != Error::None)
-        m_retryAt = std::chrono::steady_clock::now() + bounds::retryPause;
+        m_retryAt = std::chrono::steady_clock::now() + m_bounds.retryPause;
     return error;
 }
 
@@ -140,9 +140,8 @@ Error Modem::connect()
     if (!m_machine)
         return Error::Failed;
     configure();
-    CallBound bound(m_machine, bounds::connect);
+    CallBound bound(m_machine, m_bounds.connect);
     GSM_Error error = GSM_InitConnection(m_machine, 1);
-    m_initialised = error == ERR_NONE;
     char manufacturer[GSM_MAX_MANUFACTURER_LENGTH + 1] = {};
     char model[GSM_MAX_MODEL_LENGTH + 1] = {};
     if (error == ERR_NONE)
@@ -163,11 +162,11 @@ void Modem::close()
 {
     if (!m_machine)
         return;
-    if (m_initialised)
-        GSM_TerminateConnection(m_machine);
+    // Also after a failed or aborted init: the device may be open by then, in exclusive
+    // mode, and only this releases it (it does nothing when the device never opened).
+    GSM_TerminateConnection(m_machine);
     GSM_FreeStateMachine(m_machine);
     m_machine = nullptr;
-    m_initialised = false;
     m_smsc.clear();
 }
 
@@ -197,7 +196,7 @@ Error Modem::readSmsc()
         return Error::None;
     GSM_SMSC smsc{};
     smsc.Location = 1;
-    CallBound bound(m_machine, bounds::command);
+    CallBound bound(m_machine, m_bounds.smsCentre);
     if (const Error error = check(GSM_GetSMSC(m_machine, &smsc), bound); error != Error::None)
         return error;
     m_smsc = fromGammu(smsc.Number);
@@ -207,7 +206,8 @@ Error Modem::readSmsc()
 Error Modem::encode(const std::u16string &text, GSM_MultiSMSMessage &parts) const
 {
     std::vector<unsigned char> buffer((text.size() + 1) * 2);
-    toGammu(text, buffer.data(), buffer.size());
+    if (!toGammu(text, buffer.data(), buffer.size()))
+        return Error::BadArgument;
     GSM_MultiPartSMSInfo info;
     GSM_ClearMultiPartSMSInfo(&info);
     info.Class = -1;
@@ -250,7 +250,7 @@ Error Modem::send(const std::u16string &number, const std::u16string &text)
 Error Modem::sendPart(GSM_SMSMessage &part)
 {
     m_sendAnswered = false;
-    CallBound bound(m_machine, bounds::sendPart);
+    CallBound bound(m_machine, m_bounds.sendPart);
     if (const Error error = check(GSM_SendSMS(m_machine, &part), bound); error != Error::None)
         return error;
     // GSM_SendSMS returns once the PDU is written; the network's answer arrives later.
@@ -270,7 +270,7 @@ Error Modem::hasMessages(bool &any)
     if (!m_machine)
         return Error::NotConnected;
     GSM_SMSMemoryStatus status{};
-    CallBound bound(m_machine, bounds::status);
+    CallBound bound(m_machine, m_bounds.newMessageCheck);
     if (const Error error = check(GSM_GetSMSStatus(m_machine, &status), bound); error != Error::None)
         return error;
     // The AT driver reports no unread count: any stored message counts.
@@ -279,13 +279,20 @@ Error Modem::hasMessages(bool &any)
 }
 
 // Every stored part, one GSM_MultiSMSMessage each, as GSM_LinkSMS wants them.
-Error Modem::readParts(std::vector<MultiPtr> &parts)
+Error Modem::readParts(std::vector<MultiPtr> &parts, int &undecodable)
 {
     MultiPtr next = newMulti();
-    CallBound bound(m_machine, bounds::listing);
+    CallBound bound(m_machine, m_bounds.listing);
     GSM_Error gammuError = next ? ERR_NONE : ERR_MOREMEMORY;
-    for (gboolean start = TRUE; gammuError == ERR_NONE && parts.size() < 10000; start = FALSE) {
+    for (gboolean start = TRUE; gammuError == ERR_NONE && parts.size() + size_t(undecodable) < 10000; start = FALSE) {
         gammuError = GSM_GetNextSMS(m_machine, next.get(), start);
+        // A PDU that does not decode must not hold back every message after it. It stays
+        // stored, and the listing goes on from its location, which libgammu left in `next`.
+        if (gammuError == ERR_CORRUPTED) {
+            ++undecodable;
+            gammuError = ERR_NONE;
+            continue;
+        }
         for (int k = 0; gammuError == ERR_NONE && k < next->Number; ++k) {
             parts.push_back(newMulti());
             parts.back()->Number = 1;
@@ -295,13 +302,14 @@ Error Modem::readParts(std::vector<MultiPtr> &parts)
     return check(gammuError == ERR_EMPTY ? ERR_NONE : gammuError, bound);
 }
 
-Error Modem::list(std::vector<ReceivedMessage> &messages)
+Error Modem::list(std::vector<ReceivedMessage> &messages, int &undecodable)
 {
     messages.clear();
+    undecodable = 0;
     if (!m_machine)
         return Error::NotConnected;
     std::vector<MultiPtr> parts;
-    if (const Error error = readParts(parts); error != Error::None)
+    if (const Error error = readParts(parts, undecodable); error != Error::None)
         return error;
     std::vector<GSM_MultiSMSMessage *> in(parts.size() + 1, nullptr);
     std::vector<GSM_MultiSMSMessage *> out(parts.size() + 1, nullptr);
@@ -325,7 +333,7 @@ Error Modem::exists(int location)
     sms->Number = 0;
     sms->SMS[0].Folder = 0;
     sms->SMS[0].Location = location;
-    CallBound bound(m_machine, bounds::command);
+    CallBound bound(m_machine, m_bounds.readOrDelete);
     return check(GSM_GetSMS(m_machine, sms.get()), bound);
 }
 
@@ -341,7 +349,7 @@ Error Modem::remove(const std::vector<int> &locations)
         GSM_SMSMessage sms{};
         sms.Folder = 0;
         sms.Location = location;
-        CallBound bound(m_machine, bounds::command);
+        CallBound bound(m_machine, m_bounds.readOrDelete);
         if (const Error error = check(GSM_DeleteSMS(m_machine, &sms), bound); error != Error::None)
             return error;
     }

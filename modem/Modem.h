@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Bounds.h"
 #include "SmsError.h"
 
 #include <gammu.h>
@@ -34,7 +35,7 @@ public:
     };
     using MultiPtr = std::unique_ptr<GSM_MultiSMSMessage, MultiFree>;
 
-    Modem(int port, std::string device, int baud);
+    Modem(int port, std::string device, int baud, const Bounds &bounds);
     ~Modem();
     Modem(const Modem &) = delete;
     Modem &operator=(const Modem &) = delete;
@@ -52,7 +53,8 @@ public:
 
     Error send(const std::u16string &number, const std::u16string &text);
     Error hasMessages(bool &any);
-    Error list(std::vector<ReceivedMessage> &messages);
+    // `undecodable` counts the stored messages passed by because their PDU does not decode.
+    Error list(std::vector<ReceivedMessage> &messages, int &undecodable);
     // Removes every location, or none when one of them holds no message.
     Error remove(const std::vector<int> &locations);
 
@@ -64,17 +66,17 @@ private:
     Error readSmsc();
     Error encode(const std::u16string &text, GSM_MultiSMSMessage &parts) const;
     Error sendPart(GSM_SMSMessage &part);
-    Error readParts(std::vector<MultiPtr> &parts);
+    Error readParts(std::vector<MultiPtr> &parts, int &undecodable);
     Error exists(int location);
     static void onSendStatus(GSM_StateMachine *machine, int status, int reference, void *user);
 
     int m_port;
     std::string m_device;
     int m_baud;
+    Bounds m_bounds;
     std::string m_chip;
     std::u16string m_smsc;
     GSM_StateMachine *m_machine = nullptr;
-    bool m_initialised = false;
     GSM_Error m_lastGammuError = ERR_NONE;
     int m_sendStatus = 0;
     bool m_sendAnswered = false;

@@ -10,10 +10,15 @@ class ModemLibrary
 public:
     virtual ~ModemLibrary() = default;
 
+    // Sms_Send's result when no modem could take the message (none open, or each one waits
+    // to reconnect): the message is not at fault and may be sent again later.
+    static constexpr int SendNoModem = -2;
+
     // Non-zero: connected, and `chip` names the modem's chip.
     virtual int Sms_Connection(int port, int baud, QString &chip) = 0;
     virtual int Sms_Disconnection() = 0;
-    // 1 and only 1 means sent.
+    // 1: sent; SendNoModem: no modem could take it; any other value: a modem tried and the
+    // message failed or was refused, or the number or text cannot be sent.
     virtual int Sms_Send(const QString &number, const QString &text) = 0;
     // 1: received messages wait.
     virtual int Sms_NewFlag() = 0;

@@ -10,18 +10,12 @@
 //   COM1=/dev/ttyUSB0
 //   COM2=modem2.tty        ; relative paths are taken from the file's folder
 //
-// A port without an entry is /dev/ttyS<n-1>. The file lies beside the program unless the
-// environment variable KELMOR_MODEM_INI gives its full path.
+// A port without an entry is /dev/ttyS<n-1>.
 namespace sms {
 
 class PortMap
 {
 public:
-    // Reads the file named by KELMOR_MODEM_INI, else modem.ini beside the program. A missing
-    // file is an empty map.
-    static PortMap load();
-    static std::string iniPath();
-
     // `folder` resolves relative device paths.
     static PortMap parse(std::string_view content, const std::string &folder);
 

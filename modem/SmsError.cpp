@@ -19,6 +19,7 @@ const char *errorText(Error error)
     case Error::EmptySmsc: return "modem has no SMS centre number";
     case Error::TooLong: return "text needs more parts than a message can have";
     case Error::Empty: return "no message at that location";
+    case Error::Undecodable: return "a stored message does not decode and is left on the modem";
     case Error::Failed: break;
     }
     return "modem command failed";

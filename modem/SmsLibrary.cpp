@@ -1,5 +1,7 @@
 #include "SmsLibrary.h"
 
+#include "Bounds.h"
+#include "ModemIni.h"
 #include "PortMap.h"
 #include "Records.h"
 #include "TextCodec.h"
@@ -18,14 +20,16 @@ std::string_view orEmpty(const char *text)
     return text ? std::string_view(text) : std::string_view();
 }
 
-// Digits, "*" and "#", an optional leading "+", at most 20 digits: what an SMS address holds.
+// Digits with an optional leading "+", at most 20 of them: what an SMS address holds.
+// libgammu writes "*" and "#" as other digits ("10086#" went out to 100863), so a number
+// holding them is refused rather than sent somewhere else.
 bool validNumber(const std::u16string &number)
 {
     const size_t start = !number.empty() && number.front() == u'+' ? 1 : 0;
     if (number.size() <= start || number.size() - start > 20)
         return false;
     return std::all_of(number.begin() + long(start), number.end(),
-                       [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'*' || c == u'#'; });
+                       [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 std::string canonical(const std::string &path)
@@ -73,7 +77,8 @@ int SmsLibrary::connection(int port, int baud, char **chip, int *value)
 Error SmsLibrary::connectPort(int port, int baud)
 {
     m_modems.erase(port);
-    const std::string device = PortMap::load().device(port);
+    const ModemIni ini = ModemIni::load();
+    const std::string device = PortMap::parse(ini.content, ini.folder()).device(port);
     if (device.empty() || baud <= 0) {
         report("Sms_Connection", port, Error::BadArgument, ERR_NONE);
         return Error::BadArgument;
@@ -82,7 +87,7 @@ Error SmsLibrary::connectPort(int port, int baud)
         report("Sms_Connection", port, Error::DeviceBusy, ERR_NONE);
         return Error::DeviceBusy;
     }
-    auto modem = std::make_unique<Modem>(port, device, baud);
+    auto modem = std::make_unique<Modem>(port, device, baud, Bounds::parse(ini.content));
     const Error error = modem->open();
     if (error != Error::None) {
         report("Sms_Connection", port, error, modem->lastGammuError());
@@ -108,7 +113,14 @@ int SmsLibrary::disconnection()
 
 int SmsLibrary::send(const char *number, const char *text)
 {
-    return sendText(number, text) == Error::None ? 1 : 0;
+    switch (sendText(number, text)) {
+    case Error::None:
+        return 1;
+    case Error::NoModem:
+        return SMS_SEND_NO_MODEM;
+    default:
+        return 0;
+    }
 }
 
 Error SmsLibrary::sendText(const char *number, const char *text)
@@ -117,36 +129,37 @@ Error SmsLibrary::sendText(const char *number, const char *text)
     std::u16string body;
     if (!fromGb18030(orEmpty(number), to) || !validNumber(to) || !fromGb18030(orEmpty(text), body))
         return Error::BadArgument;
-    Modem *modem = nextForSend();
-    if (!modem)
-        return Error::NoModem;
-    Error error = modem->ensureOpen();
-    if (error == Error::None)
-        error = modem->send(to, body);
-    report("Sms_Send", modem->port(), error, modem->lastGammuError());
-    return error;
+    // A modem whose reconnect fails waits out its pause from then on, so the next turn
+    // passes it by and another open modem takes the message.
+    for (size_t turn = 0; turn < m_modems.size(); ++turn) {
+        Modem *modem = nextForSend();
+        if (!modem)
+            break;
+        Error error = modem->ensureOpen();
+        const bool open = error == Error::None;
+        if (open)
+            error = modem->send(to, body);
+        report("Sms_Send", modem->port(), error, modem->lastGammuError());
+        if (open)
+            return error;
+    }
+    return Error::NoModem;
 }
 
-// The next open modem after the last one that sent, skipping modems that wait after a
-// failed reconnect while another one can take the message.
+// The next modem after the last one that sent, passing by modems that wait after a failed
+// reconnect; none when every one of them waits.
 Modem *SmsLibrary::nextForSend()
 {
-    if (m_modems.empty())
-        return nullptr;
     auto it = m_modems.upper_bound(m_lastSendPort);
-    Modem *fallback = nullptr;
     for (size_t n = 0; n < m_modems.size(); ++n, ++it) {
         if (it == m_modems.end())
             it = m_modems.begin();
-        if (!fallback)
-            fallback = it->second.get();
         if (!it->second->waiting()) {
             m_lastSendPort = it->first;
             return it->second.get();
         }
     }
-    m_lastSendPort = fallback->port();
-    return fallback;
+    return nullptr;
 }
 
 int SmsLibrary::newFlag()
@@ -183,11 +196,14 @@ Error SmsLibrary::collect(std::string &records, int &count)
     Error last = Error::None;
     for (auto &[port, modem] : m_modems) {
         std::vector<ReceivedMessage> messages;
+        int undecodable = 0;
         Error error = modem->ensureOpen();
         if (error == Error::None)
-            error = modem->list(messages);
+            error = modem->list(messages, undecodable);
         if (error != Error::NotConnected)
             report("Sms_Receive", port, error, modem->lastGammuError());
+        if (undecodable > 0)
+            report("Sms_Receive", port, Error::Undecodable, ERR_CORRUPTED);
         last = error == Error::None ? last : error;
         for (const ReceivedMessage &m : messages) {
             records += formatRecord({formatIndex({port, m.locations}), m.unread ? "REC UNREAD" : "REC READ",

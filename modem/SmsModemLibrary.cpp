@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+static_assert(ModemLibrary::SendNoModem == SMS_SEND_NO_MODEM);
+
 QByteArray SmsModemLibrary::toLibrary(const QString &text)
 {
     QStringEncoder encoder("GB18030");
@@ -35,6 +37,8 @@ int SmsModemLibrary::Sms_Disconnection()
 
 int SmsModemLibrary::Sms_Send(const QString &number, const QString &text)
 {
+    if (!fitsLibrary(number) || !fitsLibrary(text))
+        return 0;
     return ::Sms_Send(toLibrary(number).constData(), toLibrary(text).constData());
 }
 
@@ -45,6 +49,9 @@ int SmsModemLibrary::Sms_NewFlag()
 
 int SmsModemLibrary::Sms_Receive(const QString &kind, QString &text)
 {
+    text.clear();
+    if (!fitsLibrary(kind))
+        return 0;
     char *received = nullptr;
     const int result = ::Sms_Receive(toLibrary(kind).constData(), &received);
     text = fromLibrary(received);
@@ -53,5 +60,7 @@ int SmsModemLibrary::Sms_Receive(const QString &kind, QString &text)
 
 int SmsModemLibrary::Sms_Delete(const QString &index)
 {
+    if (!fitsLibrary(index))
+        return 0;
     return ::Sms_Delete(toLibrary(index).constData());
 }

@@ -17,6 +17,9 @@ public:
     int Sms_Delete(const QString &index) override;
 
     static QByteArray toLibrary(const QString &text);
+    // A NUL would end the library's text early, so a text holding one is never handed over:
+    // the call fails instead of acting on the part before it.
+    static bool fitsLibrary(const QString &text) { return !text.contains(QChar(u'\0')); }
     // Decodes the whole text up to its NUL at once, so no character is cut; null reads as empty.
     static QString fromLibrary(const char *text);
 };

@@ -95,7 +95,7 @@ std::u16string fromLatin1(const unsigned char *bytes, size_t length)
 
 bool toGammu(const std::u16string &text, unsigned char *dest, size_t size)
 {
-    if ((text.size() + 1) * 2 > size)
+    if ((text.size() + 1) * 2 > size || text.find(u'\0') != std::u16string::npos)
         return false;
     size_t i = 0;
     for (char16_t c : text) {

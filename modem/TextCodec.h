@@ -14,7 +14,8 @@ std::string toGb18030(const std::u16string &text);
 
 std::u16string fromGammu(const unsigned char *text);
 std::u16string fromLatin1(const unsigned char *bytes, size_t length);
-// Writes `text` into a libgammu buffer of `size` bytes; false when it does not fit.
+// Writes `text` into a libgammu buffer of `size` bytes, never beyond it. False, with the
+// buffer untouched, when the text does not fit or holds a NUL, which would end it early.
 bool toGammu(const std::u16string &text, unsigned char *dest, size_t size);
 
 } // namespace sms

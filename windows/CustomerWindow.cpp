@@ -1,17 +1,296 @@
 #include "CustomerWindow.h"
 #include "ui_CustomerWindow.h"
 
+#include "ChannelDeal.h"
+#include "CustomerStatements.h"
+#include "DatabaseError.h"
+#include "Dialogs.h"
+#include "GridView.h"
+#include "HandlerGuard.h"
+#include "PhoneNumberFile.h"
+#include "TableFields.h"
 #include "WindowLook.h"
+
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QStyle>
+#include <optional>
+#include <utility>
+
+namespace {
+
+const QString PromptCaption = QStringLiteral("提示");
+
+// The birth a row without one shows: the date picker's zero date.
+const QDateTime NoBirth(QDate(1899, 12, 30), QTime(0, 0));
+
+QList<GridColumn> gridColumns()
+{
+    const Qt::Alignment centred = Qt::AlignCenter;
+    return {{QStringLiteral("CustomerTel"), QStringLiteral("电话"), centred},
+            {QStringLiteral("CustomerName"), QStringLiteral("姓名"), centred},
+            {QStringLiteral("Sex"), QStringLiteral("性别"), centred},
+            {QStringLiteral("birth"), QStringLiteral("生日"), centred, QStringLiteral("yyyy-MM-dd")},
+            {QStringLiteral("GroupName"), QStringLiteral("分组"), centred},
+            {QStringLiteral("company"), QStringLiteral("所在公司"), centred},
+            {QStringLiteral("Addr"), QStringLiteral("通信地址"), centred},
+            {QStringLiteral("demo"), QStringLiteral("说明"), centred}};
+}
+
+struct ButtonLook
+{
+    const char *name;
+    const char *themeIcon;
+    QStyle::StandardPixmap fallback;
+};
+
+// The picture buttons: an icon beside their word. Send has its caption alone.
+constexpr ButtonLook ButtonLooks[] = {
+    {"BitBtn3", "edit-find", QStyle::SP_FileDialogContentsView},
+    {"BitBtn1", "document-new", QStyle::SP_FileIcon},
+    {"BitBtn2", "document-edit", QStyle::SP_FileDialogDetailedView},
+    {"BitBtn4", "edit-delete", QStyle::SP_DialogDiscardButton},
+    {"BitBtn7", "list-add", QStyle::SP_FileDialogNewFolder},
+    {"BitBtn6", "window-close", QStyle::SP_DialogCloseButton},
+};
+
+} // namespace
 
 CustomerWindow::CustomerWindow(Connection &connection, Dialogs &dialogs, DatabaseType databaseType, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::CustomerWindow>())
-    , m_connection(connection)
     , m_dialogs(dialogs)
     , m_databaseType(databaseType)
+    , m_list(connection)
+    , m_command(connection)
+    , m_model(m_list, gridColumns())
 {
     ui->setupUi(this);
     useCloseBoxOnly(this);
+    for (const ButtonLook &look : ButtonLooks) {
+        auto *button = findChild<QPushButton *>(QLatin1String(look.name));
+        button->setIcon(QIcon::fromTheme(QLatin1String(look.themeIcon), style()->standardIcon(look.fallback)));
+    }
+
+    m_list.setSql(CustomerStatements::list());
+    m_list.setFields(TableFields::customer());
+    // A filter is a statement the operator types: it may read, never write.
+    m_list.setReadOnly(true);
+    bindView(m_model, ui->DBGrid1);
+    // Connected after the model's own handler: the grid follows a move even when the copy fails.
+    // A failing copy travels to whatever moved the cursor.
+    connect(&m_list, &Query::afterScroll, this, &CustomerWindow::copyRowToControls);
+    connect(&m_model, &QueryTableModel::failed, this, [this](const QString &text) { m_dialogs.showError(this, text); });
+
+    connectGuarded(m_dialogs, ui->BitBtn1, &QPushButton::clicked, this, &CustomerWindow::addCustomer);
+    connectGuarded(m_dialogs, ui->BitBtn2, &QPushButton::clicked, this, &CustomerWindow::modifyCustomer);
+    connectGuarded(m_dialogs, ui->BitBtn4, &QPushButton::clicked, this, &CustomerWindow::deleteCustomer);
+    connectGuarded(m_dialogs, ui->BitBtn3, &QPushButton::clicked, this, &CustomerWindow::applyFilter);
+    connectGuarded(m_dialogs, ui->BitBtn5, &QPushButton::clicked, this, &CustomerWindow::queueMessages);
+    connectGuarded(m_dialogs, ui->BitBtn7, &QPushButton::clicked, this, &CustomerWindow::importNumbers);
+    connect(ui->BitBtn6, &QPushButton::clicked, this, &QDialog::close);
 }
 
 CustomerWindow::~CustomerWindow() = default;
+
+void CustomerWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown || event->spontaneous())
+        return;
+    m_shown = true;
+    centreOnScreen(this);
+    runGuarded(m_dialogs, this, [this] { prepareOnShow(); });
+}
+
+// Esc closes nothing, so a customer being typed is not lost to a stray key; 关闭 and the
+// close box close the window. No button is a default one, so Enter presses none either.
+void CustomerWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CustomerWindow::prepareOnShow()
+{
+    ui->dtpBirth->setDateTime(QDateTime::currentDateTime());
+    refreshList();
+}
+
+// An empty statement is the full list. A list that opens empty copies nothing: the
+// controls and the key keep what they hold.
+void CustomerWindow::refreshList(const QString &statement)
+{
+    m_list.close();
+    m_list.setSql(statement.isEmpty() ? CustomerStatements::list() : statement);
+    m_list.open();
+}
+
+// The row's values in the order the controls take them; a value that does not read ends
+// the copy there, with the values before it copied. While a walk runs, the controls are
+// written once it stops.
+void CustomerWindow::copyRowToControls()
+{
+    const auto show = qScopeGuard([this] {
+        if (!m_walking)
+            showCopiedRow();
+    });
+    const auto text = [this](const char *name) { return m_list.field(QLatin1String(name)).asString(); };
+    m_currentTel = text("CustomerTel");
+    m_copied.tel = m_currentTel;
+    m_copied.name = text("CustomerName");
+    m_copied.sex = sexPosition(text("Sex"));
+    m_copied.company = text("company");
+    const QDateTime birth = m_list.field(QStringLiteral("birth")).asDateTime();
+    m_copied.birth = birth.isValid() ? birth : NoBirth;
+    m_copied.group = groupPosition(text("GroupName"));
+    m_copied.addr = text("Addr");
+    m_copied.demo = text("demo");
+}
+
+void CustomerWindow::showCopiedRow()
+{
+    const CopiedRow row = std::exchange(m_copied, {});
+    if (row.tel)
+        ui->edtMobile->setText(*row.tel);
+    if (row.name)
+        ui->edtName->setText(*row.name);
+    if (row.sex)
+        ui->cbSex->setCurrentIndex(*row.sex);
+    if (row.company)
+        ui->edtCompany->setText(*row.company);
+    if (row.birth)
+        ui->dtpBirth->setDateTime(*row.birth);
+    if (row.group)
+        ui->cbGroup->setCurrentIndex(*row.group);
+    if (row.addr)
+        ui->edtAddr->setText(*row.addr);
+    if (row.demo)
+        ui->edtDemo->setText(*row.demo);
+}
+
+CustomerValues CustomerWindow::valuesOfControls() const
+{
+    return {ui->edtMobile->text(), ui->edtName->text(), ui->cbSex->currentText(), ui->edtCompany->text(),
+            ui->dtpBirth->date(), ui->cbGroup->currentIndex(), ui->edtAddr->text(), ui->edtDemo->text()};
+}
+
+bool CustomerWindow::mobileGiven()
+{
+    if (!ui->edtMobile->text().isEmpty())
+        return true;
+    m_dialogs.message(this, Dialogs::Icon::Information, PromptCaption, QStringLiteral("请输入客户电话"));
+    return false;
+}
+
+// A refused new customer is reported here, and the full list comes back either way.
+void CustomerWindow::addCustomer()
+{
+    if (!mobileGiven())
+        return;
+    std::optional<QString> failure;
+    try {
+        CustomerStatements::insertCustomer(m_command, valuesOfControls());
+    } catch (const DatabaseError &error) {
+        failure = error.isDuplicateKey() ? QStringLiteral("手机号码已存在") : error.text();
+    }
+    if (failure)
+        m_dialogs.message(this, Dialogs::Icon::Critical, QStringLiteral("新增失败"), *failure);
+    refreshList();
+}
+
+// The customer last scrolled to, found by the number it had then.
+void CustomerWindow::modifyCustomer()
+{
+    if (!mobileGiven())
+        return;
+    CustomerStatements::updateCustomer(m_command, m_currentTel, valuesOfControls());
+    refreshList();
+}
+
+void CustomerWindow::deleteCustomer()
+{
+    if (!m_dialogs.message(this, Dialogs::Icon::Information, PromptCaption, QStringLiteral("删除确认"),
+                           Dialogs::Buttons::OkCancel))
+        return;
+    CustomerStatements::deleteCustomer(m_command, m_currentTel);
+    refreshList();
+}
+
+void CustomerWindow::applyFilter()
+{
+    const QString filter = ui->edtFind->text();
+    if (filter.isEmpty()) {
+        m_dialogs.message(this, Dialogs::Icon::Information, PromptCaption, QStringLiteral("请输入查询条件"));
+        return;
+    }
+    refreshList(filter);
+}
+
+// One message per listed customer, the channels dealt in turn; the list is not re-opened.
+void CustomerWindow::queueMessages()
+{
+    const QList<Channel> channels = CustomerStatements::readEnabledChannels(m_command);
+    const int customerCount = m_list.recordCount();
+    // Nothing to queue: the cursor and the controls stay as they are.
+    if (customerCount == 0)
+        return;
+    const ChannelDeal deal = dealChannels(channels, customerCount);
+    // Without a channel the walk stops on the first customer.
+    walkList(deal.channels);
+    if (!deal.error.isEmpty())
+        m_dialogs.showError(this, deal.error);
+}
+
+// Moves the list's cursor from its first row on, queueing one message per row through the
+// channel dealt to it; each move copies its row as any move does. Nothing is painted before
+// the walk ends, however it ends, so the controls and the grid are brought up to date then:
+// laying out the controls' texts and scrolling the grid for every row would cost more than
+// the row's insert.
+void CustomerWindow::walkList(const QList<Channel> &dealt)
+{
+    m_walking = true;
+    ui->DBGrid1->setUpdatesEnabled(false);
+    const auto stopWalking = qScopeGuard([this] {
+        m_walking = false;
+        ui->DBGrid1->setUpdatesEnabled(true);
+        showCopiedRow();
+    });
+    m_list.first();
+    for (const Channel &channel : dealt) {
+        CustomerStatements::queueMessage(m_command, m_databaseType, m_currentTel, channel);
+        m_list.next();
+    }
+}
+
+void CustomerWindow::importNumbers()
+{
+    const std::optional<QString> fileName = m_dialogs.openFileName(this);
+    if (!fileName)
+        return;
+    if (fileName->isEmpty()) {
+        m_dialogs.message(this, Dialogs::Icon::Critical, QStringLiteral("出错了"), QStringLiteral("请选择文件名"));
+        return;
+    }
+    const PhoneNumberFile file = readPhoneNumberFile(*fileName);
+    if (!file.error.isEmpty()) {
+        m_dialogs.showError(this, file.error);
+        return;
+    }
+    if (!file.holdsText)
+        return;
+    for (const QString &number : customerNumbers(file.items)) {
+        try {
+            CustomerStatements::importNumber(m_command, m_databaseType, number);
+        } catch (const DatabaseError &) {
+            // A number the database refuses, one stored already above all, is skipped.
+        }
+    }
+    refreshList();
+}

@@ -175,8 +175,11 @@ void MainWindow::stopGateway()
 
 void MainWindow::openSettingsFile()
 {
-    // The path travels as one argument, never through a shell.
-    m_openUrl(QUrl::fromLocalFile(m_gateway.settingsFileName()));
+    // The path travels as one argument, never through a shell. Without a program to open
+    // it, the operator learns where the file is, to open it some other way.
+    const QString path = m_gateway.settingsFileName();
+    if (!m_openUrl(QUrl::fromLocalFile(path)))
+        m_dialogs.showError(this, QStringLiteral("没有可以打开配置文件的程序:") + QDir::toNativeSeparators(path));
 }
 
 // Each record window is a fresh instance with no owner, shown modally and released when its

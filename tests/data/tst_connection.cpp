@@ -275,7 +275,7 @@ void TestConnection::failingOpen_data()
     QTest::newRow("SQLite, missing file") << TestDatabase::Engine::SQLite << "kelmor-" << "no-such-" << "does not exist";
     QTest::newRow("SQLite, empty string") << TestDatabase::Engine::SQLite << "*" << "" << "empty";
     QTest::newRow("SQLite, unknown provider") << TestDatabase::Engine::SQLite << "Provider=SQLite"
-                                              << "Provider=Access" << "Access";
+                                              << "Provider=Access" << "Provider that is not known";
     for (TestDatabase::Engine engine : TestDatabase::enginesToTest({TestDatabase::Engine::MariaDB, TestDatabase::Engine::ODBC})) {
         const QString name = TestDatabase::engineName(engine);
         // The wrong password must not show in the error, nor the right one.

@@ -43,6 +43,8 @@ void TestConnectionString::parses_data()
     QTest::newRow("odbc with braces")
         << "Provider=MSDASQL.1;Driver={MariaDB Unicode};Server=h;PWD={a;b}}c}"
         << Expected{{"engine", "ODBC"}, {"password", "a;b}c"}, {"odbc", "Driver=MariaDB Unicode;Server=h;PWD={a;b}}c}"}};
+    QTest::newRow("odbc value holding ;")
+        << "Provider=ODBC;Driver=FreeTDS;PWD={a;b}" << Expected{{"odbc", "Driver=FreeTDS;PWD={a;b}"}};
     QTest::newRow("odbc data source name first")
         << "Provider=ODBC;UID=sa;DSN=sms;Mode=Share Deny None" << Expected{{"odbc", "DSN=sms;UID=sa"}};
 }
@@ -76,26 +78,29 @@ void TestConnectionString::refuses_data()
     QTest::newRow("empty") << "" << "empty" << "";
     QTest::newRow("blank") << "  \t " << "empty" << "";
     QTest::newRow("no provider") << "Data Source=sms.db;Password=Hidden1" << "Provider" << "Hidden1";
-    QTest::newRow("unknown provider") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb;Password=Hidden1"
-                                      << "Microsoft.Jet.OLEDB" << "Hidden1";
+    QTest::newRow("unknown provider") << "Data Source=x.mdb;Provider=Microsoft.Jet.OLEDB.4.0;Password=Hidden1"
+                                      << "Entry 2" << "Jet";
     QTest::newRow("sqlite without file") << "Provider=SQLite" << "Data Source" << "";
     QTest::newRow("mariadb without database") << "Provider=MariaDB;Server=h;Password=Hidden1" << "Database"
                                               << "Hidden1";
     QTest::newRow("mariadb without server") << "Provider=MariaDB;Database=d;Password=Hidden1" << "Server"
                                             << "Hidden1";
-    QTest::newRow("bad port") << "Provider=MariaDB;Server=h;Database=d;Port=33o6;Password=Hidden1" << "33o6"
-                              << "Hidden1";
-    QTest::newRow("unknown key") << "Provider=SQLite;Data Source=x;Pasword=Hidden1" << "Pasword" << "Hidden1";
-    QTest::newRow("unclosed quote") << "Provider=MariaDB;Server=h;Database=d;Password='Hidden1" << "Password"
+    QTest::newRow("bad port") << "Provider=MariaDB;Server=h;Database=d;Port=33o6;Password=Hidden1" << "Entry 4"
+                              << "33o6";
+    QTest::newRow("unknown key") << "Provider=SQLite;Data Source=x;Pasword=Hidden1" << "Entry 3" << "Pasword";
+    QTest::newRow("unclosed quote") << "Provider=MariaDB;Server=h;Database=d;Password='Hidden1" << "entry 4"
                                     << "Hidden1";
-    QTest::newRow("text after quote") << "Provider=MariaDB;Server=h;Database=d;Password='Hid'den1" << "Password"
+    QTest::newRow("text after quote") << "Provider=MariaDB;Server=h;Database=d;Password='Hid'den1" << "Entry 4"
                                       << "den1";
-    QTest::newRow("key twice") << "Provider=SQLite;Data Source=x;data source=y" << "more than once" << "";
+    QTest::newRow("key twice") << "Provider=SQLite;Data Source=x;data source=y" << "Entry 3" << "source";
     QTest::newRow("alias twice") << "Provider=MariaDB;Server=h;Database=d;Password=Hidden1;PWD=Hidden2"
-                                 << "more than once" << "Hidden";
+                                 << "Entry 5" << "Hidden";
     // An unquoted ";" in a password cuts it: the stray piece is named by position only.
     QTest::newRow("semicolon in password") << "Provider=MariaDB;Server=h;Database=d;Password=Xy7;Qz9k;Port=1"
                                            << "Entry 5" << "Qz9k";
+    // The piece after it looks like a key of its own.
+    QTest::newRow("semicolon in password, = after it")
+        << "Provider=MariaDB;Server=h;Database=d;Password=Xy7;Qz9k=1" << "Entry 5" << "Qz9k";
     QTest::newRow("no key") << "Provider=SQLite;=x" << "no key" << "";
     QTest::newRow("odbc with nothing") << "Provider=ODBC;Persist Security Info=True" << "ODBC" << "";
 }

@@ -71,6 +71,16 @@ void TestField::dateTimes_data()
     QTest::newRow("now() text") << QVariant(QStringLiteral("2014-02-03 04:05:06")) << t << false;
     QTest::newRow("date text") << QVariant(QStringLiteral("2014-02-03")) << QDate(2014, 2, 3).startOfDay() << false;
     QTest::newRow("ISO text") << QVariant(QStringLiteral("2014-02-03T04:05:06")) << t << false;
+    const QDateTime ms(QDate(2014, 2, 3), QTime(4, 5, 6, 789));
+    QTest::newRow("text with milliseconds") << QVariant(QStringLiteral("2014-02-03 04:05:06.789")) << ms << false;
+    QTest::newRow("ISO text with milliseconds") << QVariant(QStringLiteral("2014-02-03T04:05:06.789")) << ms << false;
+    QTest::newRow("text without seconds") << QVariant(QStringLiteral("2014-02-03 04:05"))
+                                          << QDateTime(QDate(2014, 2, 3), QTime(4, 5)) << false;
+    QTest::newRow("ISO text without seconds") << QVariant(QStringLiteral("2014-02-03T04:05")) << QDateTime() << true;
+    QTest::newRow("no such day") << QVariant(QStringLiteral("2014-02-30")) << QDateTime() << true;
+    QTest::newRow("no such hour") << QVariant(QStringLiteral("2014-02-03 24:05:06")) << QDateTime() << true;
+    QTest::newRow("letters where digits stand") << QVariant(QStringLiteral("2014-0x-03")) << QDateTime() << true;
+    QTest::newRow("other separator") << QVariant(QStringLiteral("2014-02-03_04:05:06")) << QDateTime() << true;
     QTest::newRow("no date") << QVariant(QStringLiteral("tomorrow")) << QDateTime() << true;
     QTest::newRow("number") << QVariant(5) << QDateTime() << true;
 }

@@ -3,12 +3,17 @@
 #include "SmsModemLibrary.h"
 #include "TestDatabase.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using Engine = TestDatabase::Engine;
 
 namespace {
 const QString LongChinese = QString(180, QChar(0x4F60));   // three UCS2 parts
+// Number, text.
+const QString QueueMessage = QStringLiteral("insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) "
+                                            "values (?, '10086', ?, '2014-02-24 09:00:00', 0)");
 const QString LongReply = QStringLiteral("回复") + QString(150, QLatin1Char('x')) + QStringLiteral("完");
 } // namespace
 
@@ -18,8 +23,22 @@ class TestEndToEnd : public QObject
 {
     Q_OBJECT
 
+private:
+    // SMS.ini over `db`, and one enabled channel on COM1.
+    static bool prepareProgram(MainWindowFixture &fixture, TestDatabase &db)
+    {
+        fixture.writeSettings({QStringLiteral("AdoConn=") + db.connectionString(), QStringLiteral("DatabaseType=2"),
+                               QStringLiteral("Port=10"), QStringLiteral("Buad=115200")});
+        return db.exec(QStringLiteral("insert into content (Content, Port, IsStop, Tel) values ('x', 1, '启用', '10086')"));
+    }
+
 private slots:
     void initTestCase_data() { TestDatabase::addEngineRows(); }
+    void initTestCase()
+    {
+        if (TestDatabase::enginesToTest().isEmpty())
+            QSKIP("no engine of this suite is available");
+    }
 
     void queuedMessagesGoOutAndRepliesComeIn()
     {
@@ -31,14 +50,10 @@ private slots:
         KELMOR_VERIFY_DATABASE(db);
 
         MainWindowFixture fixture;
-        fixture.writeSettings({QStringLiteral("AdoConn=") + db.connectionString(), QStringLiteral("DatabaseType=2"),
-                               QStringLiteral("Port=10"), QStringLiteral("Buad=115200")});
-        QVERIFY(db.exec(QStringLiteral("insert into content (Content, Port, IsStop, Tel) values ('x', 1, '启用', '10086')")));
-        const QString insert = QStringLiteral("insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) "
-                                              "values (?, '10086', ?, '2014-02-24 09:00:00', 0)");
-        QVERIFY(db.exec(insert, {QStringLiteral("13800138000"), QStringLiteral("Hello, it's me")}));
-        QVERIFY(db.exec(insert, {QStringLiteral("13900139000"), QStringLiteral("你好，世界")}));
-        QVERIFY(db.exec(insert, {QStringLiteral("+8613700137000"), LongChinese}));
+        QVERIFY(prepareProgram(fixture, db));
+        QVERIFY(db.exec(QueueMessage, {QStringLiteral("13800138000"), QStringLiteral("Hello, it's me")}));
+        QVERIFY(db.exec(QueueMessage, {QStringLiteral("13900139000"), QStringLiteral("你好，世界")}));
+        QVERIFY(db.exec(QueueMessage, {QStringLiteral("+8613700137000"), LongChinese}));
         sim.deliver(QStringLiteral("13600136000"), QDateTime(QDate(2026, 12, 1), QTime(8, 30, 0)),
                     QStringLiteral("收到，谢谢"));
         sim.deliver(QStringLiteral("13500135000"), QDateTime(QDate(2026, 12, 1), QTime(8, 31, 0)), LongReply);
@@ -73,6 +88,49 @@ private slots:
         QVERIFY(modems.Sms_Connection(1, 115200, chip) != 0);
         QCOMPARE(modems.Sms_NewFlag(), 0);
         modems.Sms_Disconnection();
+    }
+
+    // A modem that falls silent must not fail the queue: at most the message it was sending
+    // is filed as failed, the others wait in send, the outage is logged once, and the
+    // queue goes out when the modem answers again.
+    void silentModemLeavesTheQueueUntilItAnswers()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        ModemSim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        sim.useAs(1, {{QStringLiteral("Connect"), QStringLiteral("6")}, {QStringLiteral("SmsCentre"), QStringLiteral("2")},
+                      {QStringLiteral("SendPart"), QStringLiteral("1")}, {QStringLiteral("NewMessageCheck"), QStringLiteral("2")},
+                      {QStringLiteral("RetryPause"), QStringLiteral("2")}});
+        TestDatabase db(engine);
+        KELMOR_VERIFY_DATABASE(db);
+        MainWindowFixture fixture;
+        QVERIFY(prepareProgram(fixture, db));
+        const QString number = QStringLiteral("13800138000");
+        QVERIFY(db.exec(QueueMessage, {number, QStringLiteral("before")}));
+
+        SmsModemLibrary modems;
+        fixture.show(modems);
+        QVERIFY(fixture.click(QStringLiteral("ToolButton1")));
+        QTRY_COMPARE_WITH_TIMEOUT(db.count(QStringLiteral("sendHis")), 1, 60000);
+
+        sim.fallSilent();
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(db.exec(QueueMessage, {number, QStringLiteral("queued %1").arg(i)}));
+        QSignalSpy passes(fixture.timer(QStringLiteral("Timer1")), &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(passes.count() >= 4, 120000);
+        const QString outage = QStringLiteral("13800138000未发送:没有可用的短信机,短信留在队列中等待下次发送");
+        const int failed = db.count(QStringLiteral("sendFailed"));
+        QVERIFY2(failed <= 1, qPrintable(QString::number(failed)));
+        QCOMPARE(db.count(QStringLiteral("send")), 5 - failed);
+        QCOMPARE(fixture.logTexts().count(outage), 1);
+
+        sim.answerAgain();
+        QTRY_COMPARE_WITH_TIMEOUT(db.count(QStringLiteral("send")), 0, 60000);
+        QCOMPARE(db.count(QStringLiteral("sendHis")), 6 - failed);
+        QCOMPARE(db.count(QStringLiteral("sendFailed")), failed);
+        QCOMPARE(fixture.logTexts().count(outage), 1);
+        QVERIFY(fixture.dialogs.shown.isEmpty());
+        QVERIFY(fixture.click(QStringLiteral("ToolButton2")));
     }
 };
 

@@ -21,7 +21,7 @@ private:
     {
         QFETCH_GLOBAL(Engine, engine);
         QVERIFY2(m_h->startClean(engine, settings), qPrintable(m_h->errorText()));
-        QVERIFY2(m_h->external->exec(QStringLiteral("create table SfData (xm varchar(20), dh varchar(20), "
+        QVERIFY2(m_h->external->exec(QStringLiteral("create table SfData (xm varchar(500), dh varchar(20), "
                                                     "kh varchar(30), je double, lb int, rq varchar(20), "
                                                     "sj bigint, js int)")),
                  qPrintable(m_h->external->lastErrorText()));
@@ -116,8 +116,6 @@ private slots:
         QTest::newRow("missing table") << QStringLiteral("select * from NoSuchTable") << 0;
         QTest::newRow("not a query") << QStringLiteral("update SfData set js=0") << 0;
         QTest::newRow("missing column") << QStringLiteral("select xm, dh, kh, je, lb, rq from SfData") << 0;
-        // The second record has no sj: its notification is queued, then the mark fails.
-        QTest::newRow("failing mark") << QStringLiteral("select * from SfData where js=0 order by xm") << 2;
     }
 
     void failingPassesEndWithOneBox()
@@ -133,6 +131,77 @@ private slots:
         QVERIFY(!m_h->timerOn("Timer3"));
         QCOMPARE(queued().size(), queuedBefore);
         QVERIFY(m_h->timerOn("Timer1") && m_h->timerOn("Timer2"));
+    }
+
+    // A mark the database refuses ends the pass: the notification queued before it stays.
+    void failingMarkEndsThePass()
+    {
+        startWith({QStringLiteral("IsUse=1"), QStringLiteral("strSQL=select * from Cards order by xm")});
+        QVERIFY(m_h->external->exec(QStringLiteral("create table Cards (xm varchar(20), dh varchar(20), kh varchar(30), "
+                                                   "je double, lb int, rq varchar(20), sj bigint, js int)")));
+        QVERIFY(m_h->external->exec(QStringLiteral("insert into Cards values ('A', '138', '1', 100, 0, '20080503', 1, 0), "
+                                                   "('B', '139', '2', 100, 0, '20080503', 2, 0)")));
+        QVERIFY(m_h->external->exec(QStringLiteral("drop table SfData")));
+        pass();
+        QCOMPARE(m_h->errors().size(), 1);
+        QVERIFY(!m_h->timerOn("Timer3"));
+        QCOMPARE(m_h->db->rows(QStringLiteral("select ReceMobile from send")), QList<QVariantList>({{"138"}}));
+    }
+
+    // A record the mark cannot find would be queued again at every pass: it is never
+    // queued, reported once, and the records after it go on.
+    void recordsThatCanNeverBeMarkedAreSkipped_data()
+    {
+        QTest::addColumn<QString>("strSQL");
+        QTest::addColumn<QVariant>("sjOfB");
+        QTest::addColumn<QString>("logged");
+
+        QTest::newRow("no sj") << QStringLiteral("select * from SfData where js=0 order by xm") << QVariant()
+                               << QStringLiteral("外部记录的sj不是数字,无法标记为已处理,不生成通知:dh=139,sj=");
+        QTest::newRow("sj no number")
+            << QStringLiteral("select xm, dh, kh, je, lb, rq, case when xm='B' then 'n/a' else sj end as sj "
+                              "from SfData where js=0 order by xm")
+            << QVariant(2) << QStringLiteral("外部记录的sj不是数字,无法标记为已处理,不生成通知:dh=139,sj=n/a");
+    }
+
+    void recordsThatCanNeverBeMarkedAreSkipped()
+    {
+        QFETCH(QString, strSQL);
+        QFETCH(QVariant, sjOfB);
+        QFETCH(QString, logged);
+        startWith({QStringLiteral("IsUse=1"), QStringLiteral("strSQL=") + strSQL});
+        addRecord("A", "138", "1", 100, 0, "20080503", 1);
+        addRecord("B", "139", "2", 100, 0, "20080503", sjOfB);
+        addRecord("C", "140", "3", 100, 0, "20080503", 3);
+        pass();
+        pass();
+        QCOMPARE(m_h->db->rows(QStringLiteral("select ReceMobile from send order by ID")),
+                 QList<QVariantList>({{"138"}, {"140"}}));
+        QCOMPARE(marks(), QList<QVariantList>({{"A", 1}, {"B", 0}, {"C", 1}}));
+        QCOMPARE(m_h->logTexts(), QStringList({logged}));
+        QVERIFY(m_h->errors().isEmpty());
+        QVERIFY(m_h->timerOn("Timer3"));
+    }
+
+    // A notification longer than send.Content is refused: it is reported once and passed
+    // over, unmarked, and the records after it are queued.
+    void refusedNotificationIsSkippedOnce()
+    {
+        startWith({QStringLiteral("IsUse=1"), SelectNew});
+        addRecord("A", "138", "1", 100, 0, "20080503", 1);
+        addRecord(QString(400, QChar(0x5F20)), "139", "2", 100, 0, "20080503", 2);
+        addRecord("C", "140", "3", 100, 0, "20080503", 3);
+        pass();
+        pass();
+        QCOMPARE(m_h->db->rows(QStringLiteral("select ReceMobile from send order by ID")),
+                 QList<QVariantList>({{"138"}, {"140"}}));
+        QCOMPARE(m_h->external->rows(QStringLiteral("select sj, js from SfData order by sj")),
+                 QList<QVariantList>({{1, 1}, {2, 0}, {3, 1}}));
+        QCOMPARE(m_h->logTexts().size(), 1);
+        QVERIFY2(m_h->logTexts().first().startsWith(QStringLiteral("给139的通知无法加入发送队列,已跳过:")),
+                 qPrintable(m_h->logTexts().first()));
+        QVERIFY(m_h->errors().isEmpty());
+        QVERIFY(m_h->timerOn("Timer3"));
     }
 
     void importOffSwitchesItsTimerOff_data()

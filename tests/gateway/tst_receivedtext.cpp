@@ -63,6 +63,34 @@ private slots:
         QCOMPARE(r->text, text);
         QCOMPARE(r->time, time);
     }
+
+    void contentRows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows");
+
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        const QString full(400, QChar(0x4F60));
+        QTest::newRow("empty") << QString() << QStringList{QString()};
+        QTest::newRow("short") << QStringLiteral("hi") << QStringList{QStringLiteral("hi")};
+        QTest::newRow("exactly the width") << full << QStringList{full};
+        QTest::newRow("one over") << full + QLatin1Char('x') << QStringList{full, QStringLiteral("x")};
+        QTest::newRow("three rows") << full + full + QLatin1Char('x') << QStringList{full, full, QStringLiteral("x")};
+        // A character outside the BMP counts once and stays whole.
+        QTest::newRow("pair at the edge") << QString(399, QLatin1Char('a')) + emoji + QLatin1Char('b')
+                                          << QStringList{QString(399, QLatin1Char('a')) + emoji, QStringLiteral("b")};
+        QTest::newRow("pair after the edge") << QString(400, QLatin1Char('a')) + emoji
+                                             << QStringList{QString(400, QLatin1Char('a')), emoji};
+        QTest::newRow("pairs only") << QString(emoji).repeated(401)
+                                    << QStringList{QString(emoji).repeated(400), emoji};
+    }
+
+    void contentRows()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        QCOMPARE(::contentRows(text), rows);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReceivedText)

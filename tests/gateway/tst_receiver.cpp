@@ -123,18 +123,102 @@ private slots:
         QCOMPARE(stored(), QList<QVariantList>({{"138", "b", "a"}}));
     }
 
-    // A record that cannot be stored is logged, left on the modem and not counted; the
-    // pass ends there without a message box.
-    void failedInsertEndsThePassQuietly()
+    // A text longer than Rece.Content goes into consecutive rows of the column's width, in
+    // order, and holds back none of the replies behind it.
+    void longReplyIsStoredWholeInOrder()
     {
         start();
-        QVERIFY(m_h->db->exec(QStringLiteral("drop table Rece")));
-        receive(QStringLiteral("|1#0#138#a#t|2#0#139#b#t"));
-        QCOMPARE(receivedLogTexts(), QStringList({"收到:138的短信:a"}));
+        // 503 characters; the emoji is the 400th, so a cut by UTF-16 units would split it.
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        const QString longText = QString(399, QChar(0x4F60)) + emoji + QString(103, QLatin1Char('x'));
+        QString text = QStringLiteral("|1#0#13800138000#") + longText + QStringLiteral("#2026-12-01 08:30:00");
+        QList<QVariantList> expected = {{"13800138000", "2026-12-01 08:30:00", QString(399, QChar(0x4F60)) + emoji},
+                                        {"13800138000", "2026-12-01 08:30:00", QString(103, QLatin1Char('x'))}};
+        for (int i = 2; i <= 7; ++i) {
+            text += QStringLiteral("|%1#0#1390013900%1#reply %1#t%1").arg(i);
+            expected.append({QStringLiteral("1390013900%1").arg(i), QStringLiteral("t%1").arg(i),
+                             QStringLiteral("reply %1").arg(i)});
+        }
+        receive(text);
+        QCOMPARE(stored(), expected);
+        QCOMPARE(deletes(), QStringList({"1", "2", "3", "4", "5", "6", "7"}));
+        QCOMPARE(m_h->panel(3), QStringLiteral("接收短信：7条"));
+        QCOMPARE(receivedLogTexts().first(), QStringLiteral("收到:13800138000的短信:") + longText);
+        QCOMPARE(receivedLogTexts().size(), 7);
+        QVERIFY(m_h->errors().isEmpty());
+    }
+
+    // A record the database refuses is reported once, stays on the modem and is not
+    // counted; the records behind it are stored.
+    void refusedRecordIsReportedOnce()
+    {
+        start();
+        const QString tooLong = QString(21, QLatin1Char('9'));   // ReceMobile holds 20
+        const QString refused = QStringLiteral("|1#0#") + tooLong + QStringLiteral("#a#t");
+        receive(refused + QStringLiteral("|2#0#139#b#t"));
+        QCOMPARE(stored(), QList<QVariantList>({{"139", "t", "b"}}));
+        QCOMPARE(deletes(), QStringList({"2"}));
+        QCOMPARE(m_h->panelHistory(3), QStringList({"接收短信：1条"}));
+        QCOMPARE(m_h->gateway().receivedCount(), 1);
+        const QStringList logged = receivedLogTexts();
+        QCOMPARE(logged.size(), 3);
+        QCOMPARE(logged.at(0), QStringLiteral("收到:") + tooLong + QStringLiteral("的短信:a"));
+        QVERIFY2(logged.at(1).startsWith(QStringLiteral("来自") + tooLong + QStringLiteral("的短信无法保存,留在短信机上:")),
+                 qPrintable(logged.at(1)));
+        QCOMPARE(logged.at(2), QStringLiteral("收到:139的短信:b"));
+
+        // The modem hands it back at every pass: nothing more is logged, nothing deleted.
+        receive(refused + QStringLiteral("|3#0#140#c#t"));
+        receive(refused);
+        QCOMPARE(receivedLogTexts().mid(3), QStringList({"收到:140的短信:c"}));
+        QCOMPARE(deletes(), QStringList({"2", "3"}));
+        QVERIFY(m_h->errors().isEmpty());
+        QVERIFY(m_h->timerOn("Timer2"));
+    }
+
+    // Without the table every record is refused, each reported once, with no message box;
+    // once the table is back they are stored, logged and deleted.
+    void missingTableRefusesEveryRecordQuietly()
+    {
+        start();
+        QVERIFY(m_h->db->exec(QStringLiteral("alter table Rece rename to ReceAside")));
+        const QString text = QStringLiteral("|1#0#138#a#t|2#0#139#b#t");
+        receive(text);
+        receive(text);
+        QCOMPARE(receivedLogTexts().size(), 4);
         QCOMPARE(deletes(), QStringList());
         QCOMPARE(m_h->panelHistory(3), QStringList());
         QVERIFY(m_h->errors().isEmpty());
         QVERIFY(m_h->timerOn("Timer2"));
+
+        QVERIFY(m_h->db->exec(QStringLiteral("alter table ReceAside rename to Rece")));
+        receive(text);
+        QCOMPARE(stored(), QList<QVariantList>({{"138", "t", "a"}, {"139", "t", "b"}}));
+        QCOMPARE(deletes(), QStringList({"1", "2"}));
+        QCOMPARE(receivedLogTexts().mid(4), QStringList({"收到:138的短信:a", "收到:139的短信:b"}));
+    }
+
+    // A database that cannot be reached ends the pass quietly, every time; the messages
+    // wait on the modem and are stored once it can be reached again.
+    void unreachableDatabaseEndsThePassQuietly()
+    {
+        start();
+        Connection &connection = m_h->gateway().mainConnection();
+        const QString reachable = connection.connectionString();
+        connection.close();
+        connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + m_h->programDirectory()
+                                       + QStringLiteral("/no such.db"));
+        receive(QStringLiteral("|1#0#138#a#t"));
+        receive(QStringLiteral("|1#0#138#a#t"));
+        QCOMPARE(receivedLogTexts(), QStringList());
+        QCOMPARE(deletes(), QStringList());
+        QVERIFY(m_h->errors().isEmpty());
+        QVERIFY(m_h->timerOn("Timer2"));
+
+        connection.setConnectionString(reachable);
+        receive(QStringLiteral("|1#0#138#a#t"));
+        QCOMPARE(stored(), QList<QVariantList>({{"138", "t", "a"}}));
+        QCOMPARE(deletes(), QStringList({"1"}));
     }
 
     // With no query of the main connection open, each insert opens and closes it.

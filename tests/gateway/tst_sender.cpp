@@ -154,6 +154,111 @@ private slots:
         QVERIFY(!m_h->timerOn("Timer1"));
     }
 
+    // A message that no modem could take is not at fault: it stays queued as it is, the
+    // pass ends there, and the outage is logged once, until a send is tried again.
+    void noModemLeavesTheQueueUntouched()
+    {
+        startWith({QStringLiteral("Port=10")});
+        for (const char *number : {"138", "139", "140"})
+            QVERIFY(m_h->queue(QLatin1String(number), QStringLiteral("a")) > 0);
+        const QList<QVariantList> queued = rows("send");
+        const QString outage = QStringLiteral("138未发送:没有可用的短信机,短信留在队列中等待下次发送");
+
+        for (int pass = 0; pass < 3; ++pass) {
+            m_h->modems.queueSend(ModemLibrary::SendNoModem);
+            this->pass();
+        }
+        QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 3);
+        QCOMPARE(rows("send"), queued);
+        QCOMPARE(count("sendHis") + count("sendFailed"), 0);
+        QCOMPARE(sentLogTexts(), QStringList({outage}));
+        QCOMPARE(m_h->panelHistory(2), QStringList());
+        QVERIFY(m_h->timerOn("Timer1"));
+        QVERIFY(m_h->errors().isEmpty());
+
+        // The modem answers again: the whole queue goes out, in one pass.
+        pass();
+        QCOMPARE(rows("sendHis"), queued);
+        QCOMPARE(count("send"), 0);
+        QCOMPARE(m_h->panel(2), QStringLiteral("发送短信：3条"));
+
+        // A new outage is logged again.
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("b")) > 0);
+        m_h->modems.queueSend(ModemLibrary::SendNoModem);
+        pass();
+        QCOMPARE(sentLogTexts().count(outage), 2);
+        QCOMPARE(count("send"), 1);
+    }
+
+    // A send tried before the outage is filed; the rows behind the outage stay queued.
+    void outageInsideABatch()
+    {
+        startWith({QStringLiteral("Port=10")});
+        for (const char *number : {"138", "139", "140"})
+            QVERIFY(m_h->queue(QLatin1String(number), QStringLiteral("a")) > 0);
+        m_h->modems.queueSend(0);
+        m_h->modems.queueSend(ModemLibrary::SendNoModem);
+        pass();
+        QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 2);
+        QCOMPARE(m_h->db->rows(QStringLiteral("select ReceMobile from sendFailed")), QList<QVariantList>({{"138"}}));
+        QCOMPARE(m_h->db->rows(QStringLiteral("select ReceMobile from send order by ID")),
+                 QList<QVariantList>({{"139"}, {"140"}}));
+        QCOMPARE(sentLogTexts(), QStringList({"138发送失败", "139未发送:没有可用的短信机,短信留在队列中等待下次发送"}));
+    }
+
+    void failedSendIsNotCounted()
+    {
+        startWith({QStringLiteral("Port=10")});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
+        QVERIFY(m_h->queue(QStringLiteral("139"), QStringLiteral("b")) > 0);
+        m_h->modems.queueSend(0);
+        pass();
+        QCOMPARE(m_h->panelHistory(2), QStringList({"发送短信：1条"}));
+        QCOMPARE(m_h->gateway().sentCount(), 1);
+    }
+
+    // On SQLite "limit -1" means no limit: a negative Port fails on every engine, before
+    // anything is sent.
+    void negativePortFailsWithoutSending_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("-1") << QStringLiteral("-1");
+        QTest::newRow("$FFFFFFFF") << QStringLiteral("$FFFFFFFF");
+        QTest::newRow("-5") << QStringLiteral("-5");
+    }
+
+    void negativePortFailsWithoutSending()
+    {
+        QFETCH(QString, port);
+        startWith({QStringLiteral("Port=") + port});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
+        pass();
+        QCOMPARE(m_h->errors().size(), 1);
+        QVERIFY2(m_h->errors().first().contains(QStringLiteral("negative")), qPrintable(m_h->errors().first()));
+        QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 0);
+        QCOMPARE(count("send"), 1);
+        QVERIFY(!m_h->timerOn("Timer1"));
+        QVERIFY(m_h->timerOn("Timer2"));
+    }
+
+    // A filing that fails is rolled back: a transaction left running would take in every
+    // later statement of the main connection, received messages included, and commit none.
+    void failedFilingLeavesNoTransactionRunning()
+    {
+        startWith({QStringLiteral("Port=10")});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
+        QVERIFY(m_h->db->exec(QStringLiteral("drop table sendHis")));
+        pass();
+        QCOMPARE(m_h->errors().size(), 1);
+
+        m_h->modems.queueNewFlag(1);
+        m_h->modems.queueReceive(1, QStringLiteral("|7#0#139#reply#t"));
+        m_h->fire(QStringLiteral("Timer2"));
+        QCOMPARE(m_h->db->rows(QStringLiteral("select ReceMobile, Content from Rece")),
+                 QList<QVariantList>({{"139", "reply"}}));
+        QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Delete")), 1);
+    }
+
     void countersBeginAgainAfterRestart()
     {
         startWith({QStringLiteral("Port=10")});

@@ -160,6 +160,9 @@ private slots:
                                                     << QStringLiteral("value");
         QTest::newRow("second = belongs to the value") << QByteArray("AdoConn=a=b") << QStringLiteral("a=b");
         QTest::newRow("utf-8") << QByteArray("AdoConn=中文值") << QStringLiteral("中文值");
+        // Only a line that starts with "#" is a comment: a password or a statement may hold one.
+        QTest::newRow("# inside a value") << QByteArray("AdoConn=Provider=MariaDB;Password=p#ss #2;x='#'")
+                                          << QStringLiteral("Provider=MariaDB;Password=p#ss #2;x='#'");
     }
 
     void textValues()
@@ -181,6 +184,63 @@ private slots:
         // 2046 ASCII bytes, then a three-byte character that the cut splits.
         const QByteArray value = QByteArray(2046, 'a') + "中";
         QCOMPARE(load("[Option]\nstrSQL=" + value + "\n").externalQuery, QString(2046, QLatin1Char('a')));
+    }
+
+    // The cut counts bytes of GB18030 whatever the file's encoding: the same value keeps
+    // as many characters in a UTF-8 file as in a GBK one.
+    void cutCountsGb18030Bytes_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("kept");
+
+        const QString chinese(1100, QChar(0x4E2D));
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("Chinese in UTF-8") << "UTF-8" << chinese << QString(1023, QChar(0x4E2D));
+        QTest::newRow("Chinese in GBK") << "GBK" << chinese << QString(1023, QChar(0x4E2D));
+        QTest::newRow("Chinese in UTF-16") << "UTF-16LE" << chinese << QString(1023, QChar(0x4E2D));
+        // Four bytes each in GB18030: 511 of them take 2044 bytes.
+        QTest::newRow("emoji in UTF-8") << "UTF-8" << emoji.repeated(600) << emoji.repeated(511);
+        QTest::newRow("one byte short") << "UTF-8" << QString(2045, QLatin1Char('a')) + QChar(0x4E2D)
+                                        << QString(2045, QLatin1Char('a')) + QChar(0x4E2D);
+    }
+
+    void cutCountsGb18030Bytes()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, value);
+        QFETCH(QString, kept);
+        const QString text = QStringLiteral("[Option]\r\nstrSQL=") + value + QStringLiteral("\r\n");
+        QByteArray bytes;
+        if (encoding == u"UTF-16LE") {
+            QStringEncoder utf16(QStringEncoder::Utf16LE);
+            bytes = "\xFF\xFE" + QByteArray(utf16.encode(text));
+        } else {
+            QStringEncoder encoder(encoding.toLatin1().constData());
+            bytes = encoder.encode(text);
+            QVERIFY(!encoder.hasError());
+        }
+        QCOMPARE(load(bytes).externalQuery, kept);
+    }
+
+    // Notepad saves "Unicode" as UTF-16 with a byte-order mark.
+    void utf16FileIsRead_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("little-endian") << int(QStringEncoder::Utf16LE) << QByteArray("\xFF\xFE");
+        QTest::newRow("big-endian") << int(QStringEncoder::Utf16BE) << QByteArray("\xFE\xFF");
+    }
+
+    void utf16FileIsRead()
+    {
+        QFETCH(int, encoding);
+        QFETCH(QByteArray, mark);
+        QStringEncoder utf16{QStringEncoder::Encoding(encoding)};
+        const QByteArray bytes = utf16.encode(QStringLiteral("[Option]\r\nPort=4\r\nSendCode=短信中心\r\n"));
+        const Settings p = load(mark + bytes);
+        QCOMPARE(p.batchSize, 4);
+        QCOMPARE(p.sendingNumber, QStringLiteral("短信中心"));
     }
 
     void gbkFileIsRead()

@@ -38,8 +38,6 @@ private slots:
     void otherKindHandsBackNothing();
 
 private:
-    QList<QStringList> receiveAll();
-
     ModemSim m_sim;
     SmsModemLibrary m_library;
 };
@@ -60,17 +58,9 @@ void TestLibsmsReceive::cleanupTestCase()
 // Every test starts with an empty SIM.
 void TestLibsmsReceive::init()
 {
-    for (const QStringList &record : receiveAll())
+    for (const QStringList &record : receiveAll(m_library))
         QCOMPARE(m_library.Sms_Delete(record.value(0)), 1);
     QCOMPARE(m_library.Sms_NewFlag(), 0);
-}
-
-QList<QStringList> TestLibsmsReceive::receiveAll()
-{
-    QString text;
-    const int result = m_library.Sms_Receive(QStringLiteral("4"), text);
-    const QList<QStringList> found = records(text);
-    return result == 1 ? found : QList<QStringList>();
 }
 
 void TestLibsmsReceive::newFlagBeforeAndAfter()
@@ -78,7 +68,7 @@ void TestLibsmsReceive::newFlagBeforeAndAfter()
     QCOMPARE(m_library.Sms_NewFlag(), 0);
     m_sim.deliver(senderNumber, sentAt, QStringLiteral("hello"));
     QCOMPARE(m_library.Sms_NewFlag(), 1);
-    const QList<QStringList> found = receiveAll();
+    const QList<QStringList> found = receiveAll(m_library);
     QCOMPARE(found.size(), 1);
     QCOMPARE(m_library.Sms_NewFlag(), 1); // read, but still stored
     QCOMPARE(m_library.Sms_Delete(found[0][0]), 1);
@@ -124,7 +114,7 @@ void TestLibsmsReceive::severalMessagesInOneText()
     m_sim.deliver(senderNumber, sentAt, QStringLiteral("first"));
     m_sim.deliver(QStringLiteral("10086"), sentAt.addSecs(60), longChinese());
     m_sim.deliver(QStringLiteral("95588"), sentAt.addSecs(120), QStringLiteral("third"));
-    const QList<QStringList> found = receiveAll();
+    const QList<QStringList> found = receiveAll(m_library);
     QCOMPARE(found.size(), 3);
     QStringList texts;
     for (const QStringList &fields : found) {
@@ -135,35 +125,35 @@ void TestLibsmsReceive::severalMessagesInOneText()
     QCOMPARE(found[1][2], QStringLiteral("10086"));
     QCOMPARE(found[2][4], QStringLiteral("2026-12-16 10:13:12"));
     // Listed once: now read.
-    QCOMPARE(receiveAll().value(0).value(1), QStringLiteral("REC READ"));
+    QCOMPARE(receiveAll(m_library).value(0).value(1), QStringLiteral("REC READ"));
 }
 
 void TestLibsmsReceive::deleteRemovesEveryPart()
 {
     m_sim.deliver(senderNumber, sentAt, longChinese());
     m_sim.deliver(senderNumber, sentAt, QStringLiteral("stays"));
-    const QList<QStringList> found = receiveAll();
+    const QList<QStringList> found = receiveAll(m_library);
     QCOMPARE(found.size(), 2);
     QCOMPARE(locationCount(found[0][0]), 5);
     QCOMPARE(m_library.Sms_Delete(found[0][0]), 1);
-    const QList<QStringList> left = receiveAll();
+    const QList<QStringList> left = receiveAll(m_library);
     QCOMPARE(left.size(), 1);
     QCOMPARE(left[0][3], QStringLiteral("stays"));
     // The freed slots take new messages whole.
     m_sim.deliver(senderNumber, sentAt, longChinese());
-    QCOMPARE(receiveAll().size(), 2);
+    QCOMPARE(receiveAll(m_library).size(), 2);
 }
 
 void TestLibsmsReceive::partsInScatteredSlotsJoinInOrder()
 {
     for (const char *text : {"a", "b", "c"})
         m_sim.deliver(senderNumber, sentAt, QString::fromLatin1(text));
-    const QList<QStringList> three = receiveAll();
+    const QList<QStringList> three = receiveAll(m_library);
     QCOMPARE(three.size(), 3);
     QCOMPARE(m_library.Sms_Delete(three[1][0]), 1); // a hole between "a" and "c"
     m_sim.deliver(senderNumber, sentAt, longChinese());
     QStringList texts;
-    for (const QStringList &fields : receiveAll())
+    for (const QStringList &fields : receiveAll(m_library))
         texts.append(fields[3]);
     texts.sort();
     QCOMPARE(texts, QStringList({"a", "c", longChinese()}));
@@ -180,17 +170,19 @@ void TestLibsmsReceive::unknownOrMalformedIndexChangesNothing_data()
     QTest::newRow("real parts and an empty slot") << "1:%1,29";
     QTest::newRow("repeated location") << "1:%1,%1";
     QTest::newRow("trailing separator") << "1:%1|";
+    // The C text would end at the NUL and name the real message.
+    QTest::newRow("NUL before junk") << QStringLiteral("1:%1") + QChar(u'\0') + QStringLiteral("junk");
 }
 
 void TestLibsmsReceive::unknownOrMalformedIndexChangesNothing()
 {
     QFETCH(QString, index);
     m_sim.deliver(senderNumber, sentAt, longChinese());
-    const QList<QStringList> before = receiveAll();
+    const QList<QStringList> before = receiveAll(m_library);
     QCOMPARE(before.size(), 1);
     const QString locations = before[0][0].section(QLatin1Char(':'), 1);
     QVERIFY(m_library.Sms_Delete(index.arg(locations)) != 1);
-    const QList<QStringList> after = receiveAll();
+    const QList<QStringList> after = receiveAll(m_library);
     QCOMPARE(after.size(), 1);
     QCOMPARE(after[0][0], before[0][0]);
     QCOMPARE(after[0][3], longChinese());
@@ -203,7 +195,9 @@ void TestLibsmsReceive::otherKindHandsBackNothing()
     QVERIFY(m_library.Sms_Receive(QStringLiteral("0"), text) != 1);
     QVERIFY(text.isEmpty());
     QVERIFY(m_library.Sms_Receive(QString(), text) != 1);
-    QCOMPARE(receiveAll().size(), 1);
+    QVERIFY(m_library.Sms_Receive(QStringLiteral("4") + QChar(u'\0'), text) != 1);
+    QVERIFY(text.isEmpty());
+    QCOMPARE(receiveAll(m_library).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLibsmsReceive)

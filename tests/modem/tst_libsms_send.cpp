@@ -17,8 +17,8 @@ private slots:
     void textArrivesAsSent_data();
     void textArrivesAsSent();
     void refusedNumberFails();
-    void badNumberFailsAtOnce_data();
-    void badNumberFailsAtOnce();
+    void unsendableMessageFailsAtOnce_data();
+    void unsendableMessageFailsAtOnce();
     void textThatIsNotGb18030Fails();
     void modemsTakeTurns();
 
@@ -99,24 +99,34 @@ void TestLibsmsSend::refusedNumberFails()
     QCOMPARE(m_library.Sms_Send(QStringLiteral("10086"), QStringLiteral("next")), 1);
 }
 
-void TestLibsmsSend::badNumberFailsAtOnce_data()
+void TestLibsmsSend::unsendableMessageFailsAtOnce_data()
 {
     QTest::addColumn<QString>("number");
-    QTest::newRow("empty") << "";
-    QTest::newRow("letters") << "abc";
-    QTest::newRow("plus alone") << "+";
-    QTest::newRow("blank inside") << "138 0013";
-    QTest::newRow("21 digits") << "123456789012345678901";
-    QTest::newRow("plus inside") << "86+138";
+    QTest::addColumn<QString>("text");
+    const QString x = QStringLiteral("x");
+    QTest::newRow("empty") << "" << x;
+    QTest::newRow("letters") << "abc" << x;
+    QTest::newRow("plus alone") << "+" << x;
+    QTest::newRow("blank inside") << "138 0013" << x;
+    QTest::newRow("21 digits") << "123456789012345678901" << x;
+    QTest::newRow("over 200 digits") << QString(201, QLatin1Char('1')) << x;
+    QTest::newRow("plus inside") << "86+138" << x;
+    // libgammu writes "*" and "#" as other digits: these went out to 100863 and 233.
+    QTest::newRow("hash") << "10086#" << x;
+    QTest::newRow("service code") << "*123#" << x;
+    // A NUL ends the library's C text: the part before it must not go out as the message.
+    QTest::newRow("NUL in the text") << "10086" << QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after");
+    QTest::newRow("NUL in the number") << QStringLiteral("10086") + QChar(u'\0') + QStringLiteral("1") << x;
 }
 
-void TestLibsmsSend::badNumberFailsAtOnce()
+void TestLibsmsSend::unsendableMessageFailsAtOnce()
 {
     QFETCH(QString, number);
+    QFETCH(QString, text);
     const QList<qsizetype> before = counts();
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(m_library.Sms_Send(number, QStringLiteral("x")) != 1);
+    QCOMPARE(m_library.Sms_Send(number, text), 0);
     QVERIFY(timer.elapsed() < 500);
     QVERIFY(sentSince(before).isEmpty());
 }

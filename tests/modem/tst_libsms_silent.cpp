@@ -1,71 +1,60 @@
-// libsms against a modem-sim that stops answering: calls give up within their bound, and
-// the modem is reconnected at the next call that needs it.
+// libsms against a modem-sim that stops answering: calls give up within the bounds modem.ini
+// sets, the device is released, and the modem is reconnected at the next call that needs it.
 
-#include "LibsmsTesting.h"
+#include "SilentModemSuite.h"
+#include "sms.h"
 
 #include <QElapsedTimer>
 
 using namespace libsms_testing;
 
-namespace {
-
-// The documented bounds (modem/Bounds.h) and what the test allows on top of them.
-constexpr qint64 sendPartBoundMs = 30000;
-constexpr qint64 connectBoundMs = 10000;
-constexpr qint64 slackMs = 4000;
-
-} // namespace
-
-class TestLibsmsSilent : public QObject
+class TestLibsmsSilent : public SilentModemSuite
 {
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void silentModemFailsSendWithinBoundThenRecovers();
-    void silentModemFailsConnectWithinBound();
-
-private:
-    SmsModemLibrary m_library;
+    void connectCutOffByItsBoundReleasesTheDevice();
 };
-
-void TestLibsmsSilent::cleanup()
-{
-    m_library.Sms_Disconnection();
-}
 
 void TestLibsmsSilent::silentModemFailsSendWithinBoundThenRecovers()
 {
-    ModemSim sim;
-    START_SIM(sim);
-    sim.useAs(1);
-    QString chip;
-    QVERIFY(m_library.Sms_Connection(1, 115200, chip) != 0);
-    QCOMPARE(m_library.Sms_Send(QStringLiteral("10086"), QStringLiteral("before")), 1);
+    const qsizetype sentBefore = m_sim.sent().size();
+    QCOMPARE(send(QStringLiteral("before")), 1);
 
-    sim.fallSilent();
+    m_sim.fallSilent();
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(m_library.Sms_Send(QStringLiteral("10086"), QStringLiteral("into the void")) != 1);
-    QVERIFY2(timer.elapsed() < sendPartBoundMs + slackMs, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(send(QStringLiteral("into the void")), 0);
+    QVERIFY2(timer.elapsed() < 1000 + slackMs, qPrintable(QString::number(timer.elapsed())));
 
-    sim.answerAgain();
-    QCOMPARE(m_library.Sms_Send(QStringLiteral("10086"), QStringLiteral("after")), 1);
-    QCOMPARE(sim.sent().constLast().text, QStringLiteral("after"));
-    QCOMPARE(sim.sent().size(), 2);
+    m_sim.answerAgain();
+    QCOMPARE(send(QStringLiteral("after")), 1);
+    QCOMPARE(m_sim.sent().constLast().text, QStringLiteral("after"));
+    QCOMPARE(m_sim.sent().size(), sentBefore + 2);
 }
 
-void TestLibsmsSilent::silentModemFailsConnectWithinBound()
+// Stop and Start after a modem fell silent: the connection that its bound cut off must leave
+// the device neither open nor locked, or every later connection fails.
+void TestLibsmsSilent::connectCutOffByItsBoundReleasesTheDevice()
 {
-    ModemSim sim;
-    START_SIM(sim, {QStringLiteral("ACME"), QStringLiteral("M"), {}, 0, {}});
-    sim.useAs(1);
-    QString chip;
+    m_sim.useAs(1, {{QStringLiteral("Connect"), QStringLiteral("1")}});
+    m_sim.fallSilent();
+    char *chip = nullptr;
+    int value = -1;
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(m_library.Sms_Connection(1, 115200, chip), 0);
-    QVERIFY2(timer.elapsed() < connectBoundMs + slackMs, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY(chip.isEmpty());
+    QCOMPARE(Sms_Connection(1, 115200, &chip, &value), 0);
+    QVERIFY2(timer.elapsed() < 1000 + slackMs, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(value, int(SMS_ERROR_TIMEOUT));
+    QCOMPARE(QByteArray(chip), QByteArray());
+
+    m_sim.answerAgain();
+    m_sim.useAs(1, shortBounds);
+    QString name;
+    QVERIFY(m_library.Sms_Connection(1, 115200, name) != 0);
+    QCOMPARE(m_sim.handlesOpenOnDevice(), 1);
+    QCOMPARE(send(QStringLiteral("opened again")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLibsmsSilent)

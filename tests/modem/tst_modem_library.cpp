@@ -75,6 +75,7 @@ void TestModemLibrary::fakeScripts()
     modem.setConnection(3, 1, QStringLiteral("WAVECOM"));
     modem.queueConnection(2, QStringLiteral("queued"));
     modem.queueSend(0);
+    modem.queueSend(ModemLibrary::SendNoModem);
     modem.queueReceive(1, QStringLiteral("|1:1#a#b#c#d"));
     QStringList seen;
     modem.onCall = [&seen](const FakeModemLibrary::Call &call) { seen.append(call.name); };
@@ -86,14 +87,15 @@ void TestModemLibrary::fakeScripts()
     QCOMPARE(chip, QStringLiteral("queued"));
     QCOMPARE(modem.Sms_Connection(3, 9600, chip), 1);
     QCOMPARE(modem.Sms_Send(QStringLiteral("1"), QStringLiteral("x")), 0);
+    QCOMPARE(modem.Sms_Send(QStringLiteral("1"), QStringLiteral("x")), ModemLibrary::SendNoModem);
     modem.sendHandler = [](const QString &number, const QString &) { return number == QLatin1String("2") ? 1 : 5; };
     QCOMPARE(modem.Sms_Send(QStringLiteral("2"), QStringLiteral("x")), 1);
     QCOMPARE(modem.Sms_Send(QStringLiteral("3"), QStringLiteral("x")), 5);
     QString text;
     QCOMPARE(modem.Sms_Receive(QStringLiteral("4"), text), 1);
     QCOMPARE(text, QStringLiteral("|1:1#a#b#c#d"));
-    QCOMPARE(modem.count(QStringLiteral("Sms_Send")), 3);
-    QCOMPARE(modem.callsNamed(QStringLiteral("Sms_Send")).at(1).args, QStringList({"2", "x"}));
+    QCOMPARE(modem.count(QStringLiteral("Sms_Send")), 4);
+    QCOMPARE(modem.callsNamed(QStringLiteral("Sms_Send")).at(2).args, QStringList({"2", "x"}));
     QCOMPARE(seen.size(), modem.log().size());
 }
 

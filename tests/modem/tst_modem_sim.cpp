@@ -1,7 +1,9 @@
-// modem-sim's AT engine, fed captured command lines, and its inbox files.
+// modem-sim's AT engine, fed captured command lines, its inbox files, and its decoding of
+// PDUs worked out by hand.
 
 #include "AtEngine.h"
 #include "Inbox.h"
+#include "PduFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,11 @@ private slots:
     void fullSimKeepsTheFile();
     void inboxFile_data();
     void inboxFile();
+    void inboxPduFile_data();
+    void inboxPduFile();
+    void decodesSubmit_data();
+    void decodesSubmit();
+    void refusesTruncatedSubmit();
 
 private:
     QByteArray talk(const QList<QByteArray> &chunks);
@@ -113,7 +120,9 @@ void TestModemSim::sendLogsTheMessage()
     m_options.refused.clear();
     const QByteArray out = talk({"AT+CMGS=16\r", helloPdu, "\x1a"});
     QCOMPARE(out, QByteArray("AT+CMGS=16\r\r\n> \r\n+CMGS: 1\r\n\r\nOK\r\n"));
-    QCOMPARE(sentLog(), QByteArray(R"({"coding":"gsm7","number":"10086","parts":1,"smsc":"+8613800100500","text":"hello"})"
+    QCOMPARE(sentLog(), QByteArray(R"({"coding":"gsm7","number":"10086","parts":1,)"
+                                   R"("pdus":["0891683108100005F0110005810180F60000FF05E8329BFD06"],)"
+                                   R"("smsc":"+8613800100500","text":"hello"})"
                                    "\n"));
 }
 
@@ -187,6 +196,81 @@ void TestModemSim::inboxFile()
         QCOMPARE(message.text, text);
         QVERIFY(message.time.isValid());
     }
+}
+
+void TestModemSim::inboxPduFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<QByteArray>>("pdus");
+    QTest::newRow("one a line, blanks and case") << QByteArray(" 0a0b \n\nff\n") << QList<QByteArray>{"0A0B", "FF"};
+    QTest::newRow("not hex") << QByteArray("0A0B\nxyz\n") << QList<QByteArray>{};
+    QTest::newRow("half a byte") << QByteArray("0A0\n") << QList<QByteArray>{};
+    QTest::newRow("empty") << QByteArray("\n") << QList<QByteArray>{};
+}
+
+void TestModemSim::inboxPduFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QList<QByteArray>, pdus);
+    Inbox::Message message;
+    QCOMPARE(Inbox::parsePdus(content, message), !pdus.isEmpty());
+    if (!pdus.isEmpty())
+        QCOMPARE(message.pdus, pdus);
+}
+
+void TestModemSim::decodesSubmit_data()
+{
+    using namespace pdu_fixtures;
+    QTest::addColumn<QByteArray>("pdu");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("coding");
+    QTest::addColumn<int>("reference");
+    QTest::addColumn<int>("part");
+    QTest::addColumn<int>("parts");
+    const int gsm7 = int(Pdu::Coding::Gsm7);
+    const QString mobile = QStringLiteral("+8613912345678");
+    QTest::newRow("GSM 7-bit, extension characters") << submitGsm7Extension << mobile << textGsm7Extension << gsm7
+                                                     << -1 << 1 << 1;
+    QTest::newRow("UCS2 Chinese") << submitUcs2Chinese << mobile << textUcs2Chinese << int(Pdu::Coding::Ucs2)
+                                  << -1 << 1 << 1;
+    QTest::newRow("8-bit reference, part 1") << withReference(submitConcatenated8bitPart1, "24") << mobile
+                                             << textConcatenated8bit.left(153) << gsm7 << 0x24 << 1 << 2;
+    QTest::newRow("8-bit reference, part 2") << withReference(submitConcatenated8bitPart2, "24") << mobile
+                                             << textConcatenated8bit.mid(153) << gsm7 << 0x24 << 2 << 2;
+    QTest::newRow("16-bit reference, part 1") << submitConcatenated16bitPart1 << "10086" << "Part one, " << gsm7
+                                              << 0x1234 << 1 << 2;
+    QTest::newRow("16-bit reference, part 2") << submitConcatenated16bitPart2 << "10086" << "part two." << gsm7
+                                              << 0x1234 << 2 << 2;
+}
+
+void TestModemSim::decodesSubmit()
+{
+    QFETCH(QByteArray, pdu);
+    QFETCH(QString, number);
+    QFETCH(QString, text);
+    QFETCH(int, coding);
+    QFETCH(int, reference);
+    QFETCH(int, part);
+    QFETCH(int, parts);
+    Pdu::SubmitPart decoded;
+    QVERIFY(Pdu::decodeSubmit(pdu, decoded));
+    QCOMPARE(decoded.number, number);
+    QCOMPARE(decoded.smsc, QStringLiteral("+8613800100500"));
+    QCOMPARE(decoded.text, text);
+    QCOMPARE(int(decoded.coding), coding);
+    QCOMPARE(decoded.reference, reference);
+    QCOMPARE(decoded.partNumber, part);
+    QCOMPARE(decoded.allParts, parts);
+}
+
+void TestModemSim::refusesTruncatedSubmit()
+{
+    Pdu::SubmitPart decoded;
+    QVERIFY(!Pdu::decodeSubmit(pdu_fixtures::submitTruncated, decoded));
+    m_options.refused.clear();
+    QVERIFY(talk({"AT+CMGS=33\r", pdu_fixtures::submitTruncated + "\x1a"}).endsWith("\r\n+CMS ERROR: 304\r\n"));
+    QVERIFY(sentLog().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestModemSim)

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <gammu.h>
+
 using namespace sms;
 
 namespace {
@@ -38,6 +40,8 @@ private slots:
     void gb18030RoundTrip();
     void invalidGb18030IsRefused();
     void loneSurrogateBecomesReplacement();
+    void toGammuStaysInItsBuffer_data();
+    void toGammuStaysInItsBuffer();
 };
 
 void TestSmsRecords::escapeField_data()
@@ -160,6 +164,41 @@ void TestSmsRecords::loneSurrogateBecomesReplacement()
     const std::string bytes = toGb18030(text);
     QVERIFY(fromGb18030(bytes, back));
     QCOMPARE(QString::fromStdU16String(back), QString::fromUtf8("a\uFFFDb"));
+}
+
+void TestSmsRecords::toGammuStaysInItsBuffer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("fits");
+    const int numberField = int(sizeof(GSM_SMSMessage::Number));
+    QTest::newRow("exactly fits") << "ab" << 6 << true;
+    QTest::newRow("one character over") << "abc" << 6 << false;
+    QTest::newRow("empty") << "" << 2 << true;
+    QTest::newRow("no room for the end") << "" << 1 << false;
+    QTest::newRow("Chinese") << QString::fromUtf8("你好") << 6 << true;
+    QTest::newRow("20-digit number") << QString(20, QLatin1Char('9')) << numberField << true;
+    QTest::newRow("number of over 200 characters") << QString(201, QLatin1Char('1')) << numberField << false;
+    QTest::newRow("NUL inside") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") << 100 << false;
+}
+
+// Guard bytes after the buffer, as many as the text could take, show a write past its end
+// without a memory checker.
+void TestSmsRecords::toGammuStaysInItsBuffer()
+{
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    QFETCH(bool, fits);
+    constexpr unsigned char guard = 0xA5;
+    std::vector<unsigned char> bytes(size_t(size) + size_t(text.size() + 1) * 2 + 16, guard);
+    QCOMPARE(toGammu(u16(text), bytes.data(), size_t(size)), fits);
+    QVERIFY2(std::all_of(bytes.begin() + size, bytes.end(), [](unsigned char b) { return b == guard; }),
+             "written past the buffer");
+    if (!fits) {
+        QVERIFY2(std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == guard; }), "buffer changed");
+        return;
+    }
+    QCOMPARE(QString::fromStdU16String(fromGammu(bytes.data())), text);
 }
 
 QTEST_APPLESS_MAIN(TestSmsRecords)

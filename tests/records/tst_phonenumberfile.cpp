@@ -88,6 +88,10 @@ private slots:
         QTest::newRow("byte-order mark later is no separator") << QByteArray("111;\xEF\xBB\xBF" "222")
                                                                << QByteArrayList{"111", "\xEF\xBB\xBF" "222"}
                                                                << QStringList{"111"};
+        // The database refuses the second copy; the window skips it silently.
+        QTest::newRow("a number twice stays twice") << QByteArray("111;222;111")
+                                                    << QByteArrayList{"111", "222", "111"}
+                                                    << QStringList{"111", "222", "111"};
         QTest::newRow("empty file") << QByteArray() << QByteArrayList{} << QStringList{};
         QTest::newRow("only blanks and line ends") << QByteArray(" \t\r\n \n") << QByteArrayList{} << QStringList{};
         QTest::newRow("only separators") << QByteArray(";;") << QByteArrayList{"", "", ""} << QStringList{};

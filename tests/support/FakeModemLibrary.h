@@ -18,6 +18,7 @@
 //   FakeModemLibrary modem;
 //   modem.setConnection(3, 1, "WAVECOM");       // COM3 connects, every time
 //   modem.queueSend(0);                          // the next send fails, later ones succeed
+//   modem.queueSend(ModemLibrary::SendNoModem);  // then one finds no modem to take it
 //   modem.queueReceive(1, "|1:1#REC UNREAD#138#hi#2026-01-02 03:04:05");
 //   ... run the gateway ...
 //   QCOMPARE(modem.calls(), QStringList({"Sms_Connection(3,9600)", "Sms_Send(138,hi)"}));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -79,11 +80,14 @@ QString ModemSim::device() const
     return m_dir.filePath(QStringLiteral("modem.tty"));
 }
 
-QString ModemSim::writeModemIni(const QString &folder, const QMap<int, QString> &ports)
+QString ModemSim::writeModemIni(const QString &folder, const QMap<int, QString> &ports, const Bounds &bounds)
 {
     QByteArray content = "[Ports]\n";
     for (auto it = ports.begin(); it != ports.end(); ++it)
         content += "COM" + QByteArray::number(it.key()) + '=' + QFile::encodeName(it.value()) + '\n';
+    content += "[Bounds]\n";
+    for (auto it = bounds.begin(); it != bounds.end(); ++it)
+        content += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
     const QString path = QDir(folder).filePath(QStringLiteral("modem.ini"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -96,22 +100,44 @@ void ModemSim::useModemIni(const QString &path)
     qputenv("KELMOR_MODEM_INI", QFile::encodeName(path));
 }
 
-void ModemSim::useAs(int port)
+void ModemSim::useAs(int port, const Bounds &bounds)
 {
-    useModemIni(writeModemIni(folder(), {{port, device()}}));
+    useModemIni(writeModemIni(folder(), {{port, device()}}, bounds));
+}
+
+int ModemSim::handlesOpenOnDevice() const
+{
+    const QString terminal = QFileInfo(device()).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    int count = 0;
+    for (const QString &name : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!terminal.isEmpty() && QFile::symLinkTarget(descriptors.filePath(name)) == terminal)
+            ++count;
+    }
+    return count;
 }
 
 void ModemSim::deliver(const QString &sender, const QDateTime &time, const QString &text)
 {
-    // Written under a hidden name and renamed, so the simulator never reads half a file;
-    // numbered so that messages arrive in the order given.
-    const QString name = QStringLiteral("%1").arg(++m_delivered, 6, 10, QLatin1Char('0'));
+    writeInboxFile({}, sender.toUtf8() + '\n' + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8() + '\n'
+                           + text.toUtf8());
+}
+
+void ModemSim::deliverPdus(const QStringList &pdus)
+{
+    writeInboxFile(QStringLiteral(".pdu"), pdus.join(QLatin1Char('\n')).toLatin1() + '\n');
+}
+
+// Written under a hidden name and renamed, so the simulator never reads half a file;
+// numbered so that messages arrive in the order given.
+void ModemSim::writeInboxFile(const QString &suffix, const QByteArray &content)
+{
+    const QString name = QStringLiteral("%1").arg(++m_delivered, 6, 10, QLatin1Char('0')) + suffix;
     const QDir inbox(m_dir.filePath(QStringLiteral("inbox")));
     QFile file(inbox.filePath(QLatin1Char('.') + name));
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(sender.toUtf8() + '\n' + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8() + '\n'
-               + text.toUtf8());
+    file.write(content);
     file.close();
     file.rename(inbox.filePath(name));
 }
@@ -129,9 +155,12 @@ QList<ModemSim::Sent> ModemSim::sent() const
         return entries;
     while (!file.atEnd()) {
         const QJsonObject o = QJsonDocument::fromJson(file.readLine()).object();
+        QStringList pdus;
+        for (const QJsonValue &pdu : o.value(QStringLiteral("pdus")).toArray())
+            pdus.append(pdu.toString());
         entries.append({o.value(QStringLiteral("number")).toString(), o.value(QStringLiteral("text")).toString(),
                         o.value(QStringLiteral("parts")).toInt(), o.value(QStringLiteral("coding")).toString(),
-                        o.value(QStringLiteral("smsc")).toString()});
+                        o.value(QStringLiteral("smsc")).toString(), pdus});
     }
     return entries;
 }

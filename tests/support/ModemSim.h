@@ -35,6 +35,7 @@ public:
         int parts = 0;
         QString coding; // "gsm7", "ucs2" or "8bit"
         QString smsc;
+        QStringList pdus; // each part's PDU in hex, as the simulator received it
     };
 
     ModemSim() = default;
@@ -51,15 +52,23 @@ public:
     QString device() const;  // the pty link, to put into modem.ini
     QString folder() const { return m_dir.path(); }
 
-    // Writes modem.ini mapping COM port numbers to devices into `folder`; returns its path.
-    static QString writeModemIni(const QString &folder, const QMap<int, QString> &ports);
+    // [Bounds] keys and their values as written, e.g. {"SendPart", "1"}.
+    using Bounds = QMap<QString, QString>;
+
+    // Writes modem.ini mapping COM port numbers to devices into `folder`, with the bounds
+    // given; returns its path.
+    static QString writeModemIni(const QString &folder, const QMap<int, QString> &ports, const Bounds &bounds = {});
     // Points libsms at a modem.ini through KELMOR_MODEM_INI.
     static void useModemIni(const QString &path);
     // Maps COM `port` to this simulator alone, through a modem.ini in its folder.
-    void useAs(int port);
+    void useAs(int port, const Bounds &bounds = {});
+    // How many file descriptors of this process are open on the simulator's device.
+    int handlesOpenOnDevice() const;
 
     // Places a message in the inbox; the simulator stores it at the next AT command.
     void deliver(const QString &sender, const QDateTime &time, const QString &text);
+    // Places SMS-DELIVER PDUs (hex, SMSC prefix first) that the simulator stores as they are.
+    void deliverPdus(const QStringList &pdus);
     int inboxCount() const;
 
     QList<Sent> sent() const;
@@ -72,6 +81,7 @@ public:
 
 private:
     void signal(int number);
+    void writeInboxFile(const QString &suffix, const QByteArray &content);
 
     QTemporaryDir m_dir;
     QProcess m_process;

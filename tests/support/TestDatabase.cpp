@@ -115,8 +115,13 @@ bool TestDatabase::isAvailable(Engine engine)
 
 QList<TestDatabase::Engine> TestDatabase::enginesToTest(const QList<Engine> &wanted)
 {
+    // KELMOR_TEST_ENGINES=SQLite (a comma-separated list) runs a suite on those engines
+    // only, so that ctest can run a long suite's engines side by side.
+    const QStringList only = qEnvironmentVariable("KELMOR_TEST_ENGINES").split(QLatin1Char(','), Qt::SkipEmptyParts);
     QList<Engine> engines;
     for (Engine engine : wanted) {
+        if (!only.isEmpty() && !only.contains(engineName(engine), Qt::CaseInsensitive))
+            continue;
         if (isAvailable(engine) || mariaDbRequired())
             engines.append(engine);
         else

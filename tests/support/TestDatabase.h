@@ -50,7 +50,8 @@ public:
     static QString unavailableReason(Engine engine);
     static bool mariaDbRequired();   // KELMOR_REQUIRE_MARIADB=1
     // The engines a test runs on: the available ones, and the required missing ones so
-    // that they fail loudly; the others are left out with a note in the test log.
+    // that they fail loudly; the others are left out with a note in the test log. The
+    // environment variable KELMOR_TEST_ENGINES (e.g. "SQLite") narrows the list.
     static QList<Engine> enginesToTest(const QList<Engine> &wanted = {Engine::SQLite, Engine::MariaDB});
     // For _data(): a column "engine" (TestDatabase::Engine) and one row per engine to test.
     static void addEngineRows(const QList<Engine> &wanted = {Engine::SQLite, Engine::MariaDB});

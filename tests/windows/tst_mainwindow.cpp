@@ -240,6 +240,17 @@ private slots:
         QVERIFY(opened.first().isLocalFile());
         QCOMPARE(opened.first().toLocalFile(), m_dir->path() + QStringLiteral("/SMS.ini"));
         QVERIFY(m_dir->path().contains(QLatin1Char(' ')));
+        QVERIFY(m_dialogs.shown.isEmpty());
+    }
+
+    // With no program to open it, the operator learns where the file is.
+    void settingsButtonSaysWhenNothingOpensTheFile()
+    {
+        showWindow();
+        m_window->setUrlOpener([](const QUrl &) { return false; });
+        click("ToolButton3");
+        QCOMPARE(m_dialogs.errors(), QStringList({QStringLiteral("没有可以打开配置文件的程序:") + m_dir->path()
+                                                  + QStringLiteral("/SMS.ini")}));
     }
 
     void settingsAreReadOncePerShow()

@@ -3,7 +3,9 @@
 #include "ProgramWindows.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -114,13 +116,47 @@ private slots:
         QCOMPARE(seen.size(), 2);
     }
 
+    // Each click loads the channel window afresh: a channel added between two clicks shows
+    // in the second window, a number typed into the first does not.
+    void twoClicksShowFreshlyLoadedChannelWindows()
+    {
+        startClean();
+        QVERIFY(m_f->addChannel(1, QStringLiteral("启用"), QStringLiteral("first"), QStringLiteral("10086")));
+        const auto grid = [](QWidget *w) { return w->findChild<QTableView *>(QStringLiteral("DBGrid1")); };
+        const auto mobile = [](QWidget *w) { return w->findChild<QLineEdit *>(QStringLiteral("edtMobile")); };
+        int firstRows = -1, secondRows = -1;
+        QString secondNumber;
+        openAndClose(QStringLiteral("ToolButton4"), [&](QWidget *w) {
+            firstRows = grid(w)->model()->rowCount();
+            mobile(w)->setText(QStringLiteral("typed"));
+        });
+        QVERIFY(m_f->addChannel(2, QStringLiteral("禁用"), QStringLiteral("second"), QStringLiteral("10010")));
+        openAndClose(QStringLiteral("ToolButton4"), [&](QWidget *w) {
+            secondRows = grid(w)->model()->rowCount();
+            secondNumber = mobile(w)->text();
+        });
+        QCOMPARE(firstRows, 1);
+        QCOMPARE(secondRows, 2);
+        QCOMPARE(secondNumber, QStringLiteral("10086"));
+        QVERIFY(m_f->dialogs.shown.isEmpty());
+    }
+
+    void queueIsSentWhileAWindowIsShown_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("channels") << "ToolButton4";
+        QTest::newRow("customers") << "ToolButton5";
+        QTest::newRow("history") << "ToolButton6";
+    }
+
     // The nested event loop of a shown window keeps the gateway's timers running.
     void queueIsSentWhileAWindowIsShown()
     {
+        QFETCH(QString, button);
         startClean();
         QVERIFY(m_f->queue(QStringLiteral("13800138000"), QStringLiteral("while shown")) > 0);
         int sentWhileShown = -1;
-        openAndClose(QStringLiteral("ToolButton6"), [&](QWidget *) {
+        openAndClose(button, [&](QWidget *) {
             QTRY_COMPARE_WITH_TIMEOUT(m_f->db->count(QStringLiteral("sendHis")), 1, 5000);
             sentWhileShown = m_f->db->count(QStringLiteral("sendHis"));
         });

@@ -158,7 +158,11 @@ void AtEngine::storageStatus(const QByteArray &args)
 void AtEngine::deliverInbox()
 {
     for (const Inbox::Message &message : m_inbox.waiting()) {
-        const QList<Pdu::DeliverPdu> parts = Pdu::encodeDeliver(message.sender, message.time, message.text, m_options.smsc);
+        QList<Pdu::DeliverPdu> parts;
+        for (const QByteArray &hex : message.pdus)
+            parts.append({hex, Pdu::tpduLength(hex)});
+        if (message.pdus.isEmpty())
+            parts = Pdu::encodeDeliver(message.sender, message.time, message.text, m_options.smsc);
         if (parts.isEmpty() || usedSlots() + parts.size() > m_options.capacity)
             return;
         int index = 1;

@@ -22,6 +22,20 @@ bool Inbox::parse(const QByteArray &content, Message &message)
     return !message.sender.isEmpty() && message.time.isValid();
 }
 
+bool Inbox::parsePdus(const QByteArray &content, Message &message)
+{
+    message.pdus.clear();
+    for (const QByteArray &line : content.split('\n')) {
+        const QByteArray hex = line.trimmed().toUpper();
+        if (hex.isEmpty())
+            continue;
+        if (QByteArray::fromHex(hex).toHex().toUpper() != hex)
+            return false;
+        message.pdus.append(hex);
+    }
+    return !message.pdus.isEmpty();
+}
+
 QList<Inbox::Message> Inbox::waiting() const
 {
     QList<Message> messages;
@@ -37,10 +51,12 @@ QList<Inbox::Message> Inbox::waiting() const
         if (!file.open(QIODevice::ReadOnly))
             continue;
         message.file = file.fileName();
-        if (parse(file.readAll(), message)) {
+        const QByteArray content = file.readAll();
+        if (name.endsWith(QLatin1String(".pdu")) ? parsePdus(content, message) : parse(content, message)) {
             messages.append(message);
         } else {
-            std::fprintf(stderr, "modem-sim: inbox file %s does not read (sender, time, text); renamed to .bad\n",
+            std::fprintf(stderr,
+                         "modem-sim: inbox file %s does not read (sender, time, text; or hex PDUs); renamed to .bad\n",
                          qPrintable(name));
             file.rename(file.fileName() + QStringLiteral(".bad"));
         }

@@ -6,7 +6,10 @@
 
 // The folder from which the simulated network delivers messages: one file per message,
 // line 1 the sender, line 2 the time (yyyy-MM-dd HH:mm:ss; empty: now), the rest the
-// text in UTF-8. Files whose names begin with "." are still being written and wait.
+// text in UTF-8. A file named "*.pdu" holds instead SMS-DELIVER PDUs in hex, SMSC prefix
+// first, one a line, stored as they are: PDUs worked out by hand reach the client without
+// the simulator's own coding in between. Files whose names begin with "." are still being
+// written and wait.
 class Inbox
 {
 public:
@@ -16,6 +19,7 @@ public:
         QString sender;
         QDateTime time;
         QString text;
+        QList<QByteArray> pdus; // a "*.pdu" file's, stored as they are
     };
 
     explicit Inbox(QString folder) : m_folder(std::move(folder)) {}
@@ -27,6 +31,8 @@ public:
     void take(const Message &message) const;
 
     static bool parse(const QByteArray &content, Message &message);
+    // Every non-empty line must be whole bytes of hex.
+    static bool parsePdus(const QByteArray &content, Message &message);
 
 private:
     QString m_folder;

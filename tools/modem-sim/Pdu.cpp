@@ -2,6 +2,7 @@
 
 #include <gammu.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -109,7 +110,14 @@ bool decodeSubmit(const QByteArray &hex, SubmitPart &part)
     part.reference = concatenated ? (sms->UDH.ID16bit >= 0 ? sms->UDH.ID16bit : sms->UDH.ID8bit) : -1;
     part.partNumber = concatenated ? sms->UDH.PartNumber : 1;
     part.allParts = concatenated ? sms->UDH.AllParts : 1;
+    part.hex = hex.trimmed().toUpper();
     return true;
+}
+
+int tpduLength(const QByteArray &hex)
+{
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    return bytes.isEmpty() ? 0 : std::max(0, int(bytes.size()) - 1 - static_cast<unsigned char>(bytes[0]));
 }
 
 QList<DeliverPdu> encodeDeliver(const QString &sender, const QDateTime &time, const QString &text,

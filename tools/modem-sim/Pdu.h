@@ -21,6 +21,7 @@ struct SubmitPart
     int reference = -1; // concatenation reference; -1 for a single message
     int partNumber = 1;
     int allParts = 1;
+    QByteArray hex;     // the PDU as it came, for checks against PDUs worked out by hand
 };
 
 // Decodes the hex PDU (with its SMSC prefix) that libgammu writes after the prompt.
@@ -38,6 +39,10 @@ struct DeliverPdu
 // when the text is longer than one message. Empty on failure.
 QList<DeliverPdu> encodeDeliver(const QString &sender, const QDateTime &time, const QString &text,
                                 const QString &smsc);
+
+// The TPDU length that +CMGL and +CMGR give for a hex PDU with its SMSC prefix: its bytes
+// after the prefix, whatever they hold.
+int tpduLength(const QByteArray &hex);
 
 const char *codingName(Coding coding);
 

@@ -1,6 +1,7 @@
 #include "SentLog.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -24,8 +25,11 @@ void SentLog::add(const Pdu::SubmitPart &part)
 void SentLog::write(const QList<Pdu::SubmitPart> &parts)
 {
     QString text;
-    for (const Pdu::SubmitPart &p : parts)
+    QJsonArray pdus;
+    for (const Pdu::SubmitPart &p : parts) {
         text += p.text;
+        pdus.append(QString::fromLatin1(p.hex));
+    }
     const Pdu::SubmitPart &first = parts.first();
     const QJsonObject line{
         {QStringLiteral("number"), first.number},
@@ -33,6 +37,7 @@ void SentLog::write(const QList<Pdu::SubmitPart> &parts)
         {QStringLiteral("parts"), int(parts.size())},
         {QStringLiteral("coding"), QString::fromLatin1(Pdu::codingName(first.coding))},
         {QStringLiteral("smsc"), first.smsc},
+        {QStringLiteral("pdus"), pdus},
     };
     if (m_path.isEmpty())
         return;

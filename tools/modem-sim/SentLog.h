@@ -7,7 +7,7 @@
 #include <QString>
 
 // Puts the parts of each sent message together and appends one JSON line per
-// complete message: number, text, parts, coding, smsc.
+// complete message: number, text, parts, coding, smsc, and the PDUs as they came, in order.
 class SentLog
 {
 public:

@@ -37,7 +37,8 @@ AT+CMGS with its "> " prompt, AT+CMGL, AT+CMGR, AT+CMGD; "+CMS ERROR: n" where a
 modem gives one (321 empty slot, 500 refused send, 304 bad PDU).
 
 Sent messages: every message sent is appended to the --sent-log file as one JSON
-line {"number","text","parts","coding","smsc"} once all its parts have arrived.
+line {"number","text","parts","coding","smsc","pdus"} once all its parts have
+arrived; "pdus" holds each part's PDU in hex as it came.
 
 Received messages: every file in the --inbox folder is one message, UTF-8:
   line 1: the sender's number
@@ -45,7 +46,9 @@ Received messages: every file in the --inbox folder is one message, UTF-8:
   rest:   the text (one final line break is dropped)
 It is stored on the SIM at the next AT command, split into concatenated parts when
 long, and the file is removed. Write a file under a name beginning with "." and
-rename it when complete. A file that does not read is renamed to <name>.bad.
+rename it when complete. A file named <name>.pdu holds instead SMS-DELIVER PDUs in
+hex with their SMSC prefix, one a line, stored on the SIM as they are, unchecked.
+A file that does not read is renamed to <name>.bad.
 
 Signals: SIGUSR1 makes the modem fall silent (it reads and answers nothing),
 SIGUSR2 makes it answer again; SIGTERM or SIGINT end it and remove the link.

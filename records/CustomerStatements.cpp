@@ -1,0 +1,100 @@
+#include "CustomerStatements.h"
+
+#include "DateTimeText.h"
+#include "Query.h"
+
+namespace {
+
+const QString Male = QStringLiteral("男");
+constexpr int GroupCount = 11;
+
+void bindCustomer(Query &command, const CustomerValues &values)
+{
+    command.setParameter(QStringLiteral("tel"), values.tel);
+    command.setParameter(QStringLiteral("name"), values.name);
+    command.setParameter(QStringLiteral("sex"), values.sex);
+    command.setParameter(QStringLiteral("company"), values.company);
+    command.setParameter(QStringLiteral("birth"), values.birth.toString(DateTimeText::DateFormat));
+    command.setParameter(QStringLiteral("groupName"), QString::number(values.groupPosition));
+    command.setParameter(QStringLiteral("addr"), values.addr);
+    command.setParameter(QStringLiteral("demo"), values.demo);
+}
+
+} // namespace
+
+namespace CustomerStatements {
+
+QString list()
+{
+    return QStringLiteral("select * from customer");
+}
+
+void insertCustomer(Query &command, const CustomerValues &values)
+{
+    command.setSql(QStringLiteral("insert into customer (CustomerTel, CustomerName, Sex, company, birth, GroupName, "
+                                  "Addr, demo) values (:tel, :name, :sex, :company, :birth, :groupName, :addr, :demo)"));
+    bindCustomer(command, values);
+    command.execSql();
+}
+
+void updateCustomer(Query &command, const QString &key, const CustomerValues &values)
+{
+    command.setSql(QStringLiteral("update customer set CustomerTel = :tel, CustomerName = :name, Sex = :sex, "
+                                  "company = :company, birth = :birth, GroupName = :groupName, Addr = :addr, "
+                                  "demo = :demo where CustomerTel = :key"));
+    bindCustomer(command, values);
+    command.setParameter(QStringLiteral("key"), key);
+    command.execSql();
+}
+
+void deleteCustomer(Query &command, const QString &key)
+{
+    command.setSql(QStringLiteral("delete from customer where CustomerTel = ?"));
+    command.addParameter(key);
+    command.execSql();
+}
+
+QList<Channel> readEnabledChannels(Query &command)
+{
+    command.setSql(QStringLiteral("select * from content where isstop='启用'"));
+    command.open();
+    QList<Channel> channels;
+    for (; !command.eof(); command.next())
+        channels.append({command.field(QStringLiteral("Content")).asString(), command.field(QStringLiteral("Tel")).asString()});
+    command.close();
+    return channels;
+}
+
+void queueMessage(Query &command, DatabaseType type, const QString &number, const Channel &channel)
+{
+    // Set again for every message, but prepared once: the text stays the same.
+    command.setSql(QStringLiteral("insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) "
+                                  "values (?, ?, ?, %1, 0)")
+                       .arg(Dialect::currentTimeFunction(type)));
+    command.addParameter(number);
+    command.addParameter(channel.sendingNumber);
+    command.addParameter(channel.text);
+    command.execSql();
+}
+
+void importNumber(Query &command, DatabaseType type, const QString &number)
+{
+    command.setSql(QStringLiteral("insert into customer (CustomerTel, birth, GroupName) values (?, %1, '0')")
+                       .arg(Dialect::currentTimeFunction(type)));
+    command.addParameter(number);
+    command.execSql();
+}
+
+} // namespace CustomerStatements
+
+int groupPosition(const QString &groupName)
+{
+    bool isNumber = false;
+    const int group = groupName.toInt(&isNumber, 10);
+    return isNumber && group >= 0 && group < GroupCount ? group : -1;
+}
+
+int sexPosition(const QString &sex)
+{
+    return sex == Male ? 0 : 1;
+}

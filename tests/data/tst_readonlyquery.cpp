@@ -1,0 +1,210 @@
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "DatabaseFixture.h"
+#include "Query.h"
+#include "TableFields.h"
+#include "TestDatabase.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using Engine = TestDatabase::Engine;
+
+namespace {
+
+const QList<Engine> AllEngines{Engine::SQLite, Engine::MariaDB, Engine::ODBC};
+
+struct Fixture : DatabaseFixture
+{
+    using DatabaseFixture::DatabaseFixture;
+
+    bool seedCustomers(int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            if (!db.exec("insert into customer (CustomerTel, CustomerName, GroupName) values (?, ?, '1')",
+                         {QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("name %1").arg(i)}))
+                return false;
+        }
+        return true;
+    }
+
+    // Every customer's number and name, as another session sees them.
+    QList<QVariantList> customers() { return db.rows("select CustomerTel, CustomerName from customer order by CustomerTel"); }
+
+    // A write of the gateway's kind on the same connection, and whether another session sees it.
+    bool connectionStillWrites()
+    {
+        const int before = db.count("send");
+        Query insert(connection);
+        insert.setSql("insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) values (?, ?, ?, now(), 0)");
+        insert.addParameter(QStringLiteral("13800000001"));
+        insert.addParameter(QStringLiteral("10086"));
+        insert.addParameter(QStringLiteral("after the filter"));
+        insert.execSql();
+        return db.count("send") == before + 1;
+    }
+};
+
+} // namespace
+
+// A query held to reading: a statement that the operator types runs, but cannot write.
+class TestReadOnlyQuery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void escapesFailAndChangeNothing_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("fails");
+
+        const QList<std::pair<const char *, QString>> everywhere{
+            {"delete", "delete from customer"},
+            {"drop", "drop table customer"},
+            {"update", "update customer set CustomerName = 'x'"},
+            {"insert", "insert into customer (CustomerTel) values ('999')"},
+            {"second statement after ;", "select * from customer; delete from customer"},
+            {"second statement after ; and a comment", "select * from customer;/* */delete from customer"},
+        };
+        const QList<std::pair<const char *, QString>> sqliteOnly{
+            {"delete returning rows", "delete from customer returning *"},
+            {"query_only switched off", "PRAGMA query_only=OFF"},
+            {"pragma with rows that writes", "PRAGMA journal_mode=DELETE"},
+            {"pragma with rows that locks the file", "PRAGMA locking_mode=EXCLUSIVE"},
+            {"begin", "BEGIN"},
+            {"attach", "ATTACH DATABASE ':memory:' AS other"},
+        };
+        const QList<std::pair<const char *, QString>> serverOnly{
+            {"delete returning rows", "delete from customer returning *"},
+            {"start a writing transaction", "START TRANSACTION READ WRITE"},
+            {"session back to writing", "SET SESSION TRANSACTION READ WRITE"},
+            {"select calling a writing function", "select kelmor_wipe() as CustomerTel"},
+            {"rows into a file", "select * from customer into outfile '/tmp/kelmor-readonly-test.txt'"},
+        };
+        for (Engine engine : TestDatabase::enginesToTest(AllEngines)) {
+            const QString name = TestDatabase::engineName(engine);
+            for (const auto &[tag, sql] : everywhere)
+                QTest::addRow("%s: %s", qPrintable(name), tag) << engine << sql << true;
+            for (const auto &[tag, sql] : engine == Engine::SQLite ? sqliteOnly : serverOnly) {
+                // ODBC cannot tell a writing function beforehand: the rollback after the rows undoes it.
+                const bool fails = engine != Engine::ODBC || QByteArray(tag) != "select calling a writing function";
+                QTest::addRow("%s: %s", qPrintable(name), tag) << engine << sql << fails;
+            }
+        }
+    }
+
+    void escapesFailAndChangeNothing()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, sql);
+        QFETCH(bool, fails);
+        Fixture f(engine);
+        KELMOR_VERIFY_DATABASE(f.db);
+        QVERIFY(f.seedCustomers(3));
+        if (engine != Engine::SQLite) {
+            QSqlQuery create(f.db.raw());
+            KELMOR_VERIFY_SQL(create, exec("create function kelmor_wipe() returns varchar(20) modifies sql data "
+                                           "begin delete from customer; return '1'; end"));
+        }
+        const QList<QVariantList> before = f.customers();
+
+        Query filter(f.connection);
+        filter.setReadOnly(true);
+        filter.setSql(sql);
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, filter.open());
+            QVERIFY(!filter.isOpen());
+        } else {
+            filter.open();
+            filter.close();
+        }
+
+        QCOMPARE(f.customers(), before);
+        QCOMPARE(f.db.count("customer"), 3);
+        QVERIFY(f.connectionStillWrites());
+        // The protection holds for the next filter too.
+        filter.setSql("delete from customer");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, filter.open());
+        filter.setSql("select * from customer");
+        filter.open();
+        QCOMPARE(filter.recordCount(), 3);
+        QVERIFY(f.connectionStillWrites());
+    }
+
+    // A plain query reads as any list does: declared fields, lazy rows, then writes go on;
+    // another query held to reading leaves a list still being read intact.
+    void readingWorks_data() { TestDatabase::addEngineRows(AllEngines); }
+
+    void readingWorks()
+    {
+        QFETCH(Engine, engine);
+        Fixture f(engine);
+        KELMOR_VERIFY_DATABASE(f.db);
+        QVERIFY(f.seedCustomers(600));
+        Query list(f.connection);
+        list.setReadOnly(true);
+        list.setFields(TableFields::customer());
+        list.setSql("select * from customer where CustomerName like 'name 1%' "
+                    "union all select * from customer where CustomerName like 'name 5%' order by 1");
+        list.open();
+        QCOMPARE(list.field("CustomerTel").asString(), QStringLiteral("13800000001"));
+
+        Query other(f.connection);
+        other.setReadOnly(true);
+        other.setSql("select count(*) as n from customer");
+        other.open();
+        QCOMPARE(other.field("n").asInteger(), 600);
+        other.close();
+
+        QCOMPARE(list.recordCount(), 222);   // 1, 10-19, 100-199, and the same with 5
+        list.last();
+        QCOMPARE(list.field("CustomerName").asString(), QStringLiteral("name 599"));
+        // With the list still open, the connection writes and another session sees the row.
+        QVERIFY(f.connectionStillWrites());
+        list.close();
+        QVERIFY(!f.connection.isConnected());
+    }
+
+    // A declared column missing from a filter's result fails as for any list.
+    void missingDeclaredColumnFails_data() { TestDatabase::addEngineRows(AllEngines); }
+
+    void missingDeclaredColumnFails()
+    {
+        QFETCH(Engine, engine);
+        Fixture f(engine);
+        KELMOR_VERIFY_DATABASE(f.db);
+        QVERIFY(f.seedCustomers(2));
+        Query list(f.connection);
+        list.setReadOnly(true);
+        list.setFields(TableFields::customer());
+        list.setSql("select CustomerTel, CustomerName from customer");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, list.open());
+        QVERIFY(!list.isOpen());
+        QVERIFY(f.connectionStillWrites());
+        QVERIFY(!f.connection.isConnected());
+    }
+
+    // The protection of the servers is a transaction of its own, which cannot nest.
+    void refusedInsideATransaction_data() { TestDatabase::addEngineRows(AllEngines); }
+
+    void refusedInsideATransaction()
+    {
+        QFETCH(Engine, engine);
+        Fixture f(engine);
+        KELMOR_VERIFY_DATABASE(f.db);
+        QVERIFY(f.seedCustomers(1));
+        f.connection.beginTransaction();
+        Query list(f.connection);
+        list.setReadOnly(true);
+        list.setSql("select * from customer");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, list.open());
+        QVERIFY(f.connection.inTransaction());
+        f.connection.rollback();
+        list.open();
+        QCOMPARE(list.recordCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReadOnlyQuery)
+#include "tst_readonlyquery.moc"
