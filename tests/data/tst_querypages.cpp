@@ -124,6 +124,8 @@ private slots:
     void failedPageEndsReading();
     void odbcReadsAsOne_data() { TestDatabase::addEngineRows({TestDatabase::Engine::ODBC}); }
     void odbcReadsAsOne();
+    void readOnlyQueryNotPaged_data() { TestDatabase::addEngineRows(); }
+    void readOnlyQueryNotPaged();
 };
 
 void TestQueryPages::keyedPages_data()
@@ -427,6 +429,22 @@ void TestQueryPages::odbcReadsAsOne()
     QCOMPARE(list.fetchedRowCount(), 1);   // read lazily, as any list there
     QCOMPARE(list.recordCount(), 150);
     QCOMPARE(contents(list).first(), QStringLiteral("reply 150"));
+}
+
+// A statement held to reading is the operator's own text: nothing is written after it.
+void TestQueryPages::readOnlyQueryNotPaged()
+{
+    QFETCH(TestDatabase::Engine, engine);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(seedReplies(f.db, 150));
+    Query list(f.connection);
+    list.setReadOnly(true);
+    list.setFetchInPages(100);
+    list.setSql("select * from Rece -- the operator's note");
+    list.open();
+    QVERIFY(list.fetchedRowCount() != 100);
+    QCOMPARE(list.recordCount(), 150);
 }
 
 QTEST_MAIN(TestQueryPages)
