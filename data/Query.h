@@ -96,6 +96,11 @@ public:
     int fetchedRowCount() const;
     bool canFetchMore() const;
     void fetchMore(int rows);
+    // Reads the rest of the result now. A list that holds its whole result leaves no
+    // statement pending on the connection, which other statements share: a pending SQLite
+    // statement pins the connection's snapshot, so it would not see what another program
+    // writes, and its own next write would fail.
+    void fetchAll();
 
 signals:
     void afterScroll();        // after every cursor move (see above), and after an open that yields rows
@@ -129,7 +134,6 @@ private:
     void takePages(qint64 rowCount);
     QList<QList<QVariant>> readPage(qint64 offset, qint64 limit);
     void fetchUpTo(int rowCount);
-    void fetchAll();
     void emitFetched(int oldCount);
     QVariant storedValue(int row, int column) const;
     int columnIndex(const QString &name) const;

@@ -117,6 +117,8 @@ void ChannelWindow::refreshList()
     m_list.close();
     m_list.setSql(ChannelRecord::listStatement());
     m_list.open();
+    // The list holds its whole result: nothing stays pending on the gateway's connection.
+    m_list.fetchAll();
 }
 
 // Runs after every move to another row; a list without rows loads nothing.

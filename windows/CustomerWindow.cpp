@@ -130,6 +130,8 @@ void CustomerWindow::refreshList(const QString &statement)
     m_list.close();
     m_list.setSql(statement.isEmpty() ? CustomerStatements::list() : statement);
     m_list.open();
+    // The list holds its whole result: nothing stays pending on the gateway's connection.
+    m_list.fetchAll();
 }
 
 // The row's values in the order the controls take them; a value that does not read ends

@@ -144,24 +144,36 @@ private slots:
     void queueIsSentWhileAWindowIsShown_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("channels") << "ToolButton4";
-        QTest::newRow("customers") << "ToolButton5";
-        QTest::newRow("history") << "ToolButton6";
+        QTest::addColumn<QString>("listedRow");   // an insert of one row of the window's list
+        QTest::newRow("channels") << "ToolButton4"
+                                  << "insert into content (Content, Port, IsStop, Tel) values ('t', 9, '禁用', ?)";
+        QTest::newRow("customers") << "ToolButton5" << "insert into customer (CustomerTel, GroupName) values (?, '0')";
+        QTest::newRow("history") << "ToolButton6"
+                                 << "insert into sendHis (ID, ReceMobile, SendTime, SendCount) "
+                                    "values (0, ?, '2014-02-24 09:00:00', 0)";
     }
 
-    // The nested event loop of a shown window keeps the gateway's timers running.
+    // The nested event loop of a shown window keeps the gateway's timers running, and a
+    // long list the window shows holds nothing on the shared connection: a message that
+    // another program queues meanwhile is seen and sent.
     void queueIsSentWhileAWindowIsShown()
     {
         QFETCH(QString, button);
+        QFETCH(QString, listedRow);
         startClean();
-        QVERIFY(m_f->queue(QStringLiteral("13800138000"), QStringLiteral("while shown")) > 0);
+        QVERIFY(m_f->db->raw().transaction());
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY2(m_f->db->exec(listedRow, {QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'))}),
+                     qPrintable(m_f->db->lastErrorText()));
+        QVERIFY(m_f->db->raw().commit());
         int sentWhileShown = -1;
         openAndClose(button, [&](QWidget *) {
-            QTRY_COMPARE_WITH_TIMEOUT(m_f->db->count(QStringLiteral("sendHis")), 1, 5000);
-            sentWhileShown = m_f->db->count(QStringLiteral("sendHis"));
+            QVERIFY(m_f->queue(QStringLiteral("13800138000"), QStringLiteral("while shown")) > 0);
+            QTRY_COMPARE_WITH_TIMEOUT(m_f->db->count(QStringLiteral("send")), 0, 5000);
+            sentWhileShown = m_f->modems.callsNamed(QStringLiteral("Sms_Send")).size();
         });
         QCOMPARE(sentWhileShown, 1);
-        QCOMPARE(m_f->modems.callsNamed(QStringLiteral("Sms_Send")).size(), 1);
+        QVERIFY(m_f->dialogs.shown.isEmpty());
     }
 
     // Program start's three record windows stay hidden and touch no database.
