@@ -334,6 +334,14 @@ int Query::execSql()
     return affected;
 }
 
+int Query::execSql(const QString &sql, const QVariantList &values)
+{
+    setSql(sql);
+    for (const QVariant &value : values)
+        addParameter(value);
+    return execSql();
+}
+
 bool Query::isOpen() const
 {
     return d->open;

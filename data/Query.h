@@ -70,6 +70,9 @@ public:
     void open();      // opens the connection on demand; cursor on the first row if any; no-op when open
     void close();     // the connection may close itself afterwards; no-op when closed
     int execSql();    // runs a statement without rows; returns the rows affected (-1 unknown)
+    // setSql(sql), the values bound to its "?" in order, then execSql(). The same text run
+    // again keeps its statement prepared.
+    int execSql(const QString &sql, const QVariantList &values);
     bool isOpen() const;
 
     // Cursor moves throw DatabaseError on a closed query. As in any dataset, first(),

@@ -18,15 +18,6 @@ void switchOn(QTimer &timer)
         timer.start();
 }
 
-void runStatement(Query &query, const QString &sql, const QVariantList &parameters)
-{
-    query.close();
-    query.setSql(sql);
-    for (const QVariant &value : parameters)
-        query.addParameter(value);
-    query.execSql();
-}
-
 // The external table keeps sj as a number; the record's sj is read as text. A number
 // parameter matches on every engine (and keeps 64-bit keys exact). Nothing for an empty
 // sj or one that is no number: the mark could never find that record.
@@ -313,7 +304,7 @@ void Gateway::storeReceivedText(const QString &text)
 void Gateway::storeReceivedRecord(const ReceivedRecord &record)
 {
     for (const QString &row : contentRows(record.text))
-        runStatement(m_insertReceived, GatewayStatements::insertReceived(m_settings.databaseType),
+        m_insertReceived.execSql(GatewayStatements::insertReceived(m_settings.databaseType),
                      {record.number, record.time, row});
 }
 
@@ -366,12 +357,12 @@ void Gateway::importRecord(const ExternalRecord &r, QSet<QString> &skipped)
         return;
     }
     const std::optional<QString> refusal = runRefusable(m_mainConnection, [&] {
-        runStatement(m_queueNotification, GatewayStatements::queueNotification(m_settings.databaseType),
+        m_queueNotification.execSql(GatewayStatements::queueNotification(m_settings.databaseType),
                      {r.dh, m_settings.sendingNumber, notificationText(r)});
     });
     if (refusal) {
         skip(QStringLiteral("给") + r.dh + QStringLiteral("的通知无法加入发送队列,已跳过:") + *refusal);
         return;
     }
-    runStatement(m_markExternal, GatewayStatements::markExternal(), {*key});
+    m_markExternal.execSql(GatewayStatements::markExternal(), {*key});
 }

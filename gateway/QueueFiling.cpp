@@ -3,17 +3,6 @@
 #include "GatewayStatements.h"
 #include "Transaction.h"
 
-namespace {
-
-void runWithId(Query &query, const QString &sql, const QVariant &id)
-{
-    query.setSql(sql);   // the same text keeps the statement prepared
-    query.addParameter(id);
-    query.execSql();
-}
-
-} // namespace
-
 QueueFiling::QueueFiling(Connection &connection)
     : m_connection(connection)
     , m_copyToSent(connection)
@@ -26,9 +15,9 @@ void QueueFiling::file(const QVariant &id, bool sent)
 {
     runInTransaction(m_connection, [&] {
         if (sent)
-            runWithId(m_copyToSent, GatewayStatements::copyToSent(), id);
+            m_copyToSent.execSql(GatewayStatements::copyToSent(), {id});
         else
-            runWithId(m_copyToFailed, GatewayStatements::copyToFailed(), id);
-        runWithId(m_deleteQueued, GatewayStatements::deleteQueued(), id);
+            m_copyToFailed.execSql(GatewayStatements::copyToFailed(), {id});
+        m_deleteQueued.execSql(GatewayStatements::deleteQueued(), {id});
     });
 }

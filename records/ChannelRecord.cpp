@@ -33,9 +33,7 @@ void updateChannel(Query &command, const Values &values, const QString &key)
 
 void deleteChannel(Query &command, const QString &key)
 {
-    command.setSql(QStringLiteral("delete from content where ID=?"));
-    command.addParameter(keyParameter(key));
-    command.execSql();
+    command.execSql(QStringLiteral("delete from content where ID=?"), {keyParameter(key)});
 }
 
 // Not the empty text: MariaDB reads '' as 0 against an integer column, and in strict mode an

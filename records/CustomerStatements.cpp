@@ -49,9 +49,7 @@ void updateCustomer(Query &command, const QString &key, const CustomerValues &va
 
 void deleteCustomer(Query &command, const QString &key)
 {
-    command.setSql(QStringLiteral("delete from customer where CustomerTel = ?"));
-    command.addParameter(key);
-    command.execSql();
+    command.execSql(QStringLiteral("delete from customer where CustomerTel = ?"), {key});
 }
 
 QList<Channel> readEnabledChannels(Query &command)
@@ -68,21 +66,17 @@ QList<Channel> readEnabledChannels(Query &command)
 void queueMessage(Query &command, DatabaseType type, const QString &number, const Channel &channel)
 {
     // Set again for every message, but prepared once: the text stays the same.
-    command.setSql(QStringLiteral("insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) "
-                                  "values (?, ?, ?, %1, 0)")
-                       .arg(Dialect::currentTimeFunction(type)));
-    command.addParameter(number);
-    command.addParameter(channel.sendingNumber);
-    command.addParameter(channel.text);
-    command.execSql();
+    command.execSql(QStringLiteral("insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) "
+                                   "values (?, ?, ?, %1, 0)")
+                        .arg(Dialect::currentTimeFunction(type)),
+                    {number, channel.sendingNumber, channel.text});
 }
 
 void importNumber(Query &command, DatabaseType type, const QString &number)
 {
-    command.setSql(QStringLiteral("insert into customer (CustomerTel, birth, GroupName) values (?, %1, '0')")
-                       .arg(Dialect::currentTimeFunction(type)));
-    command.addParameter(number);
-    command.execSql();
+    command.execSql(QStringLiteral("insert into customer (CustomerTel, birth, GroupName) values (?, %1, '0')")
+                        .arg(Dialect::currentTimeFunction(type)),
+                    {number});
 }
 
 } // namespace CustomerStatements
