@@ -104,12 +104,12 @@ PhoneNumberFile readPhoneNumberFile(const QString &path)
     PhoneNumberFile result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot open the file \"%1\": %2").arg(path, file.errorString());
+        result.error = QStringLiteral("无法打开文件“%1”：%2").arg(path, file.errorString());
         return result;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("Cannot read the file \"%1\": %2").arg(path, file.errorString());
+        result.error = QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString());
         return result;
     }
     return parsePhoneNumberFile(bytes);

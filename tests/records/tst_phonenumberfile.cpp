@@ -215,7 +215,7 @@ private slots:
         const QString path = dir.filePath(name);
 
         const PhoneNumberFile read = readPhoneNumberFile(path);
-        QVERIFY2(read.error.contains(path), qPrintable(read.error));
+        QVERIFY2(read.error.startsWith(QStringLiteral("无法打开文件“%1”：").arg(path)), qPrintable(read.error));
         QVERIFY(read.items.isEmpty());
         QVERIFY(!read.holdsText);
     }
