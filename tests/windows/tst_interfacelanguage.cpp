@@ -1,3 +1,4 @@
+#include "Dialogs.h"
 #include "InterfaceLanguage.h"
 
 #include <QApplication>
@@ -7,19 +8,43 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
+#include <functional>
 
 namespace {
 
-// The buttons as Dialogs shows them for a prompt.
-QString buttonText(QMessageBox::StandardButton button)
+// Runs `look` on the modal box or dialog that the real Dialogs shows, then closes it.
+template <typename Shown>
+void whenShown(const std::function<void(Shown *)> &look)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("删除确认"),
-                    QMessageBox::Ok | QMessageBox::Cancel);
-    return box.button(button)->text();
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, look] {
+        auto *shown = qobject_cast<Shown *>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        look(shown);
+        shown->reject();
+    });
+    poll->start(10);
+}
+
+// The text of a standard button of a prompt that QtDialogs shows.
+QString promptButtonText(QMessageBox::StandardButton button)
+{
+    QString text = QStringLiteral("(no box)");
+    whenShown<QMessageBox>([&text, button](QMessageBox *box) {
+        if (QAbstractButton *shown = box->button(button))
+            text = shown->text();
+    });
+    QtDialogs dialogs;
+    dialogs.message(nullptr, Dialogs::Icon::Information, QStringLiteral("提示"), QStringLiteral("删除确认"),
+                    Dialogs::Buttons::OkCancel);
+    return text;
 }
 
 } // namespace
@@ -34,9 +59,14 @@ private slots:
     {
         QTemporaryDir empty;
         QVERIFY(empty.isValid());
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        QVERIFY(!useChineseInterface(*qApp, empty.path()));
-        QCOMPARE(buttonText(QMessageBox::Ok), QStringLiteral("OK"));
+        static QStringList said;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { said.append(text); });
+        const bool loaded = useChineseInterface(*qApp, empty.path());
+        qInstallMessageHandler(previous);
+        QVERIFY(!loaded);
+        QVERIFY2(said.isEmpty(), qPrintable(said.join(u'\n')));
+        QCOMPARE(promptButtonText(QMessageBox::Ok), QStringLiteral("OK"));
     }
 
     void standardButtonsAreChinese_data()
@@ -54,7 +84,7 @@ private slots:
         // The environment speaks C: the Chinese comes from the translation loaded.
         QCOMPARE(QLocale::system().name(), QStringLiteral("C"));
         QVERIFY(useChineseInterface(*qApp));
-        QCOMPARE(buttonText(button), text);
+        QCOMPARE(promptButtonText(button), text);
     }
 
     void fileDialogIsChinese_data()
@@ -64,24 +94,31 @@ private slots:
         QTest::newRow("look in") << "lookInLabel" << QStringLiteral("查找范围：");
         QTest::newRow("file name") << "fileNameLabel" << QStringLiteral("文件名称(&N)：");
         QTest::newRow("file type") << "fileTypeLabel" << QStringLiteral("文件类型：");
+        QTest::newRow("open") << "" << QStringLiteral("打开(&O)");
+        QTest::newRow("cancel") << "" << QStringLiteral("取消");
     }
 
+    // The import's dialog, as QtDialogs shows it.
     void fileDialogIsChinese()
     {
         QFETCH(QString, label);
         QFETCH(QString, text);
         QVERIFY(useChineseInterface(*qApp));
-        QFileDialog dialog;
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        const auto *found = dialog.findChild<QLabel *>(label);
-        QVERIFY(found);
-        QCOMPARE(found->text(), text);
-        const auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        QVERIFY(buttons);
-        QCOMPARE(buttons->button(QDialogButtonBox::Open)->text(), QStringLiteral("打开(&O)"));
-        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        QStringList texts;
+        whenShown<QFileDialog>([&texts, label](QFileDialog *dialog) {
+            if (!label.isEmpty()) {
+                if (const auto *found = dialog->findChild<QLabel *>(label))
+                    texts.append(found->text());
+                return;
+            }
+            if (const auto *box = dialog->findChild<QDialogButtonBox *>()) {
+                for (const QAbstractButton *button : box->buttons())
+                    texts.append(button->text());
+            }
+        });
+        QtDialogs dialogs;
+        QCOMPARE(dialogs.openFileName(nullptr), std::nullopt);
+        QVERIFY2(texts.contains(text), qPrintable(texts.join(u'|')));
     }
 
     // Chinese names of months and days, but numbers as the program writes them.
