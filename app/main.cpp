@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "Dialogs.h"
 #include "Gateway.h"
+#include "InterfaceLanguage.h"
 #include "ProgramWindows.h"
 #include "SmsModemLibrary.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The title names the program to the window system and captions the default error box.
     QApplication::setApplicationName(AppInfo::title);
+    // Before any window: Qt's buttons and dialogs speak Chinese whatever the desktop does.
+    useChineseInterface(app);
 
     QtDialogs dialogs;
     SmsModemLibrary modems;

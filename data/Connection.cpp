@@ -55,7 +55,7 @@ QString qtOdbcName(const QString &odbc)
         if (rewritten(candidate) == odbc)
             return candidate;
     }
-    throw DatabaseError(QStringLiteral("The ODBC part of the connection string needs \"Driver\", \"DSN\" or \"FileDSN\"."));
+    throw DatabaseError(QStringLiteral("连接字符串的ODBC部分须给出Driver、DSN或FileDSN。"));
 }
 
 } // namespace
@@ -173,7 +173,7 @@ void Connection::prepareDatabase(const ConnectionString &settings)
             QSqlDatabase::removeDatabase(d->name);
         d->db = QSqlDatabase::addDatabase(driver, d->name);
         if (!d->db.isValid())
-            throw DatabaseError(QStringLiteral("The Qt SQL driver %1 is not installed.").arg(driver));
+            throw DatabaseError(QStringLiteral("没有安装Qt SQL驱动%1。").arg(driver));
     }
     switch (settings.engine()) {
     case ConnectionString::Engine::SQLite:
@@ -195,7 +195,7 @@ void Connection::prepareSqlite(const ConnectionString &settings)
         file = QDir(baseDirectory()).absoluteFilePath(file);
         // SQLite would create a missing file; a missing database is an error here.
         if (!QFileInfo(file).isFile())
-            throw DatabaseError(QStringLiteral("The SQLite database file \"%1\" does not exist.")
+            throw DatabaseError(QStringLiteral("SQLite数据库文件“%1”不存在。")
                                     .arg(QDir::toNativeSeparators(file)));
     }
     d->db.setDatabaseName(file);
@@ -260,7 +260,7 @@ void Connection::close()
 void Connection::beginTransaction()
 {
     if (d->inTransaction)
-        throw DatabaseError(QStringLiteral("A transaction is already running on this connection."));
+        throw DatabaseError(QStringLiteral("此连接上已有事务在进行。"));
     open();
     if (!d->db.transaction()) {
         const QString text = errorText(sqlErrorText(d->db.lastError()));
@@ -273,7 +273,7 @@ void Connection::beginTransaction()
 void Connection::commit()
 {
     if (!d->inTransaction)
-        throw DatabaseError(QStringLiteral("No transaction is running on this connection."));
+        throw DatabaseError(QStringLiteral("此连接上没有正在进行的事务。"));
     if (!d->db.commit())
         throw DatabaseError(errorText(sqlErrorText(d->db.lastError())));
     d->inTransaction = false;
@@ -336,6 +336,9 @@ ConnectionString::Engine Connection::currentEngine() const
 
 QString Connection::errorText(const QString &text) const
 {
+    // SQLite's own text for it is a bare "interrupted".
+    if (d->clock.armed && d->clock.expired)
+        return QStringLiteral("语句运行超过%1秒，已中止。").arg(d->statementTimeout);
     QString scrubbed = text;
     for (const QString &secret : std::as_const(d->secrets))
         scrubbed.replace(secret, QStringLiteral("****"));
@@ -345,6 +348,7 @@ QString Connection::errorText(const QString &text) const
 void Connection::armStatementClock()
 {
     d->clock.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(d->statementTimeout);
+    d->clock.expired = false;
     d->clock.armed = true;
 }
 

@@ -81,7 +81,7 @@ private:
     void prepareMariaDb(const ConnectionString &settings);
     void prepareOdbc(const ConnectionString &settings);
     ConnectionString::Engine currentEngine() const;
-    QString errorText(const QString &text) const;   // without any password
+    QString errorText(const QString &text) const;   // without any password; a time-out says so
     void armStatementClock();
     void disarmStatementClock();
     int statementTimeout() const;

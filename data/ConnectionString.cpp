@@ -66,8 +66,8 @@ ConnectionString::Engine engineOf(const QString &provider, int position)
         return ConnectionString::Engine::MariaDB;
     if (name == u"odbc" || name == u"msdasql")
         return ConnectionString::Engine::ODBC;
-    throw DatabaseError(QStringLiteral("Entry %1 of the connection string names a Provider that is not known "
-                                       "(known: SQLite, MariaDB, MySQL, ODBC, MSDASQL).")
+    throw DatabaseError(QStringLiteral("连接字符串第%1项的Provider无法识别"
+                                       "（可用的有：SQLite、MariaDB、MySQL、ODBC、MSDASQL）。")
                             .arg(position));
 }
 
@@ -89,7 +89,7 @@ QString readQuoted(const QString &text, qsizetype &pos, int position)
             return value;
         }
     }
-    throw DatabaseError(QStringLiteral("The quoted value of entry %1 of the connection string lacks its closing %2.")
+    throw DatabaseError(QStringLiteral("连接字符串第%1项的值缺少结尾的引号%2。")
                             .arg(position)
                             .arg(close));
 }
@@ -104,7 +104,7 @@ QString readValue(const QString &text, qsizetype &pos, int position)
         while (pos < text.size() && text.at(pos).isSpace())
             ++pos;
         if (pos < text.size() && text.at(pos) != u';')
-            throw DatabaseError(QStringLiteral("Entry %1 of the connection string has text after its quoted value.")
+            throw DatabaseError(QStringLiteral("连接字符串第%1项在加引号的值后面还有文字。")
                                     .arg(position));
         ++pos;
         return value;
@@ -129,12 +129,12 @@ QString odbcQuoted(const QString &value)
 ConnectionString ConnectionString::parse(const QString &text)
 {
     if (text.trimmed().isEmpty())
-        throw DatabaseError(QStringLiteral("The connection string is empty."));
+        throw DatabaseError(QStringLiteral("连接字符串为空。"));
     ConnectionString result;
     result.parseEntries(text);
     const Entry *provider = result.find(QStringLiteral("provider"));
     if (!provider || provider->value.trimmed().isEmpty())
-        throw DatabaseError(QStringLiteral("The connection string names no Provider."));
+        throw DatabaseError(QStringLiteral("连接字符串没有指定Provider。"));
     result.m_engine = engineOf(provider->value, result.positionOf(*provider));
     result.checkKeys();
     return result;
@@ -155,11 +155,11 @@ void ConnectionString::parseEntries(const QString &text)
         ++number;
         // Entries are named by their number, never quoted: a stray piece may be part of a password.
         if (equals < 0 || equals > entryEnd)
-            throw DatabaseError(QStringLiteral("Entry %1 of the connection string has no \"=\" "
-                                               "(a value holding \";\" must be quoted).").arg(number));
+            throw DatabaseError(QStringLiteral("连接字符串第%1项没有“=”"
+                                               "（含有“;”的值须加引号）。").arg(number));
         const QString key = text.mid(pos, equals - pos).trimmed();
         if (key.isEmpty())
-            throw DatabaseError(QStringLiteral("Entry %1 of the connection string has no key.").arg(number));
+            throw DatabaseError(QStringLiteral("连接字符串第%1项没有键名。").arg(number));
         pos = equals + 1;
         m_entries.append({key, readValue(text, pos, number)});
     }
@@ -172,7 +172,7 @@ void ConnectionString::checkKeys() const
         const int position = positionOf(entry);
         const QString group = groupOf(entry.key, m_engine);
         if (const qsizetype earlier = seen.indexOf(group); earlier >= 0)
-            throw DatabaseError(QStringLiteral("Entry %1 of the connection string gives again what entry %2 gives.")
+            throw DatabaseError(QStringLiteral("连接字符串第%1项重复了第%2项已给出的设置。")
                                     .arg(position)
                                     .arg(earlier + 1));
         seen.append(group);
@@ -183,8 +183,8 @@ void ConnectionString::checkKeys() const
             : isOneOf(entry.key, {"server", "host", "data source", "port", "socket", "database", "initial catalog",
                                   "user id", "uid", "user", "password", "pwd"});
         if (!known)
-            throw DatabaseError(QStringLiteral("Entry %1 of the connection string has a key that provider %2 does not "
-                                               "know (a value holding \";\" must be quoted).")
+            throw DatabaseError(QStringLiteral("连接字符串第%1项的键名不是%2所能识别的"
+                                               "（含有“;”的值须加引号）。")
                                     .arg(position)
                                     .arg(engineName(m_engine)));
     }
@@ -195,22 +195,22 @@ void ConnectionString::checkRequiredKeys() const
 {
     const auto require = [](bool given, const char *what) {
         if (!given)
-            throw DatabaseError(QStringLiteral("The connection string lacks %1.").arg(QLatin1String(what)));
+            throw DatabaseError(QStringLiteral("连接字符串缺少%1。").arg(QString::fromUtf8(what)));
     };
     switch (m_engine) {
     case Engine::SQLite:
-        require(!dataSource().isEmpty(), "\"Data Source\" (the SQLite database file)");
+        require(!dataSource().isEmpty(), "“Data Source”（SQLite数据库文件）");
         break;
     case Engine::MariaDB:
-        require(!server().isEmpty() || !socket().isEmpty(), "\"Server\" (or \"Socket\")");
-        require(!database().isEmpty(), "\"Database\" (or \"Initial Catalog\")");
+        require(!server().isEmpty() || !socket().isEmpty(), "“Server”（或“Socket”）");
+        require(!database().isEmpty(), "“Database”（或“Initial Catalog”）");
         if (const Entry *port = find(QStringLiteral("port")); port && this->port() == 0)
-            throw DatabaseError(QStringLiteral("Entry %1 of the connection string gives a Port that is no port number "
-                                               "(1 to 65535).")
+            throw DatabaseError(QStringLiteral("连接字符串第%1项给出的Port不是端口号"
+                                               "（应为1到65535）。")
                                     .arg(positionOf(*port)));
         break;
     case Engine::ODBC:
-        require(!odbcString().isEmpty(), "anything for the ODBC driver manager (give Driver or DSN and its keys)");
+        require(!odbcString().isEmpty(), "交给ODBC驱动管理器的内容（请给出Driver或DSN及其各项）");
         break;
     }
 }

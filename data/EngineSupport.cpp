@@ -48,8 +48,11 @@ void currentLocalTime(sqlite3_context *context, int, sqlite3_value **)
 
 int statementOverdue(void *data)
 {
-    const auto *clock = static_cast<const StatementClock *>(data);
-    return clock->armed && std::chrono::steady_clock::now() > clock->deadline ? 1 : 0;
+    auto *clock = static_cast<StatementClock *>(data);
+    if (!clock->armed || std::chrono::steady_clock::now() <= clock->deadline)
+        return 0;
+    clock->expired = true;
+    return 1;
 }
 
 QString odbcDiagnostic(SQLHANDLE statement)
@@ -60,7 +63,7 @@ QString odbcDiagnostic(SQLHANDLE statement)
     SQLSMALLINT length = 0;
     if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, state, &nativeError, message,
                                       SQLSMALLINT(std::size(message)), &length)))
-        return QStringLiteral("The ODBC driver refused a parameter.");
+        return QStringLiteral("ODBC驱动拒绝了一个参数。");
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(message), qMin<int>(length, std::size(message) - 1));
 }
 
@@ -81,7 +84,7 @@ int onlyReading(void *refused, int action, const char *, const char *, const cha
 }
 
 const QString notReading = QStringLiteral(
-    "Only a query that reads is allowed here: this statement would change the database or the session.");
+    "这里只允许只读的查询：此语句会修改数据库或会话。");
 
 } // namespace
 
@@ -89,7 +92,7 @@ void setUpSqlite(QSqlDatabase &db, StatementClock *clock)
 {
     auto *handle = handleOf<sqlite3 *>(db.driver()->handle(), {"sqlite3*"});
     if (!handle)
-        throw DatabaseError(QStringLiteral("The SQLite connection has no handle."));
+        throw DatabaseError(QStringLiteral("SQLite连接没有句柄。"));
     // Not deterministic: the value changes between calls.
     for (const char *name : {"now", "getdate"}) {
         if (sqlite3_create_function_v2(handle, name, 0, SQLITE_UTF8, nullptr, currentLocalTime, nullptr, nullptr,
@@ -109,7 +112,7 @@ void setUpMariaDb(QSqlDatabase &db, int statementTimeoutSeconds)
     auto *handle = handleOf<MYSQL *>(db.driver()->handle(), {"MYSQL*", "st_mysql*"});
     // Qt switches multiple statements on; one call must run one statement.
     if (!handle || mysql_set_server_option(handle, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
-        throw DatabaseError(QStringLiteral("Could not switch off multiple statements: %1")
+        throw DatabaseError(QStringLiteral("无法关闭多语句执行：%1")
                                 .arg(handle ? QString::fromUtf8(mysql_error(handle)) : QString()));
     // MariaDB ends an overlong statement itself; MySQL knows no such variable, so this may fail.
     QSqlQuery(db).exec(QStringLiteral("SET SESSION max_statement_time=%1").arg(statementTimeoutSeconds));
@@ -166,7 +169,7 @@ void requireReading(const QSqlDatabase &db, const QString &sql, Engine engine)
         return;
     auto *handle = handleOf<sqlite3 *>(db.driver()->handle(), {"sqlite3*"});
     if (!handle)
-        throw DatabaseError(QStringLiteral("The SQLite connection has no handle."));
+        throw DatabaseError(QStringLiteral("SQLite连接没有句柄。"));
     bool refused = false;
     sqlite3_set_authorizer(handle, onlyReading, &refused);
     const QByteArray text = sql.toUtf8();
@@ -290,15 +293,15 @@ QString kindName(FieldKind kind)
 {
     switch (kind) {
     case FieldKind::Integer:
-        return QStringLiteral("integer");
+        return QStringLiteral("整数");
     case FieldKind::Text:
-        return QStringLiteral("text");
+        return QStringLiteral("文本");
     case FieldKind::WideText:
-        return QStringLiteral("wide text");
+        return QStringLiteral("宽文本");
     case FieldKind::Int64:
-        return QStringLiteral("64-bit integer");
+        return QStringLiteral("64位整数");
     case FieldKind::DateTime:
-        return QStringLiteral("date-time");
+        return QStringLiteral("日期时间");
     }
     return {};
 }
@@ -396,7 +399,7 @@ void OdbcParameters::bind(const QSqlQuery &prepared, const QVariantList &values)
 {
     SQLHANDLE statement = odbcStatement(prepared);
     if (!statement)
-        throw DatabaseError(QStringLiteral("The ODBC statement has no handle."));
+        throw DatabaseError(QStringLiteral("ODBC语句没有句柄。"));
     SQLFreeStmt(statement, SQL_RESET_PARAMS);
     // Sized once: the driver keeps pointers into these until the statement runs.
     m_storage->buffers.assign(values.size(), QByteArray());

@@ -24,6 +24,7 @@ struct StatementClock
 {
     std::chrono::steady_clock::time_point deadline;
     bool armed = false;
+    bool expired = false;   // the handler stopped the statement
 };
 
 // After every SQLite open: now() and getdate(), WAL, synchronous=NORMAL, and the

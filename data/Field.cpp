@@ -12,7 +12,7 @@ namespace {
 
 [[noreturn]] void notReadable(const Field &field, const QString &form)
 {
-    throw DatabaseError(QStringLiteral("\"%1\" is not a valid %2 value for field \"%3\".")
+    throw DatabaseError(QStringLiteral("字段“%3”的值“%1”不是有效的%2。")
                             .arg(field.asString(), form, field.name()));
 }
 
@@ -72,7 +72,7 @@ qint64 Field::asLargeInt() const
     const int type = m_value.typeId();
     if (type == QMetaType::ULongLong) {
         if (m_value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-            notReadable(*this, QStringLiteral("64-bit integer"));
+            notReadable(*this, QStringLiteral("64位整数"));
         return qint64(m_value.toULongLong());
     }
     if (isIntegerType(type))
@@ -81,7 +81,7 @@ qint64 Field::asLargeInt() const
         // A floating value reads as an integer only when it is one.
         const double v = m_value.toDouble();
         if (!std::isfinite(v) || v != std::trunc(v) || std::fabs(v) > 9.0e18)
-            notReadable(*this, QStringLiteral("integer"));
+            notReadable(*this, QStringLiteral("整数"));
         return qint64(v);
     }
     if (isTextType(type)) {
@@ -91,17 +91,17 @@ qint64 Field::asLargeInt() const
         bool ok = false;
         const qint64 v = text.toLongLong(&ok, 10);
         if (!ok)
-            notReadable(*this, QStringLiteral("integer"));
+            notReadable(*this, QStringLiteral("整数"));
         return v;
     }
-    notReadable(*this, QStringLiteral("integer"));
+    notReadable(*this, QStringLiteral("整数"));
 }
 
 int Field::asInteger() const
 {
     const qint64 v = asLargeInt();
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        notReadable(*this, QStringLiteral("32-bit integer"));
+        notReadable(*this, QStringLiteral("32位整数"));
     return int(v);
 }
 
@@ -120,10 +120,10 @@ double Field::asFloat() const
         bool ok = false;
         const double v = text.toDouble(&ok);
         if (!ok || !std::isfinite(v))
-            notReadable(*this, QStringLiteral("floating-point"));
+            notReadable(*this, QStringLiteral("浮点数"));
         return v;
     }
-    notReadable(*this, QStringLiteral("floating-point"));
+    notReadable(*this, QStringLiteral("浮点数"));
 }
 
 QDateTime Field::asDateTime() const
@@ -139,13 +139,13 @@ QDateTime Field::asDateTime() const
         break;
     }
     if (!isTextType(m_value.typeId()))
-        notReadable(*this, QStringLiteral("date-time"));
+        notReadable(*this, QStringLiteral("日期时间"));
     const QString text = asString().trimmed();
     if (text.isEmpty())
         return {};
     const QDateTime parsed = parseDateTime(text);
     if (!parsed.isValid())
-        notReadable(*this, QStringLiteral("date-time"));
+        notReadable(*this, QStringLiteral("日期时间"));
     return parsed;
 }
 

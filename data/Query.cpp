@@ -109,7 +109,7 @@ NamedStatement toPositional(const QString &sql)
 
 DatabaseError noRowsError()
 {
-    return DatabaseError(QStringLiteral("The statement returns no set of rows, so the query cannot be opened."));
+    return DatabaseError(QStringLiteral("此语句不返回结果集，无法打开查询。"));
 }
 
 } // namespace
@@ -169,7 +169,7 @@ Query::~Query()
 Connection &Query::connection() const
 {
     if (!d->connection)
-        throw DatabaseError(QStringLiteral("The query's connection no longer exists."));
+        throw DatabaseError(QStringLiteral("查询所用的数据库连接已不存在。"));
     return *d->connection;
 }
 
@@ -222,7 +222,7 @@ void Query::open()
     if (d->open)
         return;
     if (d->sql.trimmed().isEmpty())
-        throw DatabaseError(QStringLiteral("The query has no statement."));
+        throw DatabaseError(QStringLiteral("查询没有语句。"));
     Connection &c = connection();
     c.open();
     if (readsInPages())
@@ -285,9 +285,9 @@ void Query::requireReading(const std::optional<bool> &yieldsRows)
 {
     Connection &c = connection();
     if (c.inTransaction())
-        throw DatabaseError(QStringLiteral("A query held to reading cannot open inside a transaction."));
+        throw DatabaseError(QStringLiteral("只读查询不能在事务中打开。"));
     if (!yieldsRows.has_value())
-        throw DatabaseError(QStringLiteral("The database cannot tell whether the statement only reads, so it is not run."));
+        throw DatabaseError(QStringLiteral("数据库无法判断此语句是否只读，因此没有执行。"));
     EngineSupport::requireReading(c.database(), d->effectiveSql, c.currentEngine());
 }
 
@@ -314,7 +314,7 @@ void Query::close()
 int Query::execSql()
 {
     if (d->sql.trimmed().isEmpty())
-        throw DatabaseError(QStringLiteral("The query has no statement."));
+        throw DatabaseError(QStringLiteral("查询没有语句。"));
     close();
     Connection &c = connection();
     c.open();
@@ -384,7 +384,7 @@ void Query::detachConnection()
 void Query::requireOpen() const
 {
     if (!d->open)
-        throw DatabaseError(QStringLiteral("The query is not open."));
+        throw DatabaseError(QStringLiteral("查询没有打开。"));
 }
 
 void Query::prepareStatement()
@@ -423,19 +423,19 @@ void Query::resolveParameters()
         return;
     }
     if (!d->parameters.isEmpty())
-        throw DatabaseError(QStringLiteral("A statement takes positional or named parameters, not both."));
+        throw DatabaseError(QStringLiteral("一条语句的参数只能按位置或只能按名称给出，不能混用。"));
     const NamedStatement statement = toPositional(d->sql);
     QVariantList values;
     for (const QString &name : statement.names) {
         const auto it = std::find_if(d->named.cbegin(), d->named.cend(),
                                      [&name](const auto &entry) { return entry.first == name; });
         if (it == d->named.cend())
-            throw DatabaseError(QStringLiteral("No value is given for the parameter :%1.").arg(name));
+            throw DatabaseError(QStringLiteral("参数:%1没有给出值。").arg(name));
         values.append(it->second);
     }
     for (const auto &entry : std::as_const(d->named)) {
         if (!statement.names.contains(entry.first))
-            throw DatabaseError(QStringLiteral("The statement has no parameter :%1.").arg(entry.first));
+            throw DatabaseError(QStringLiteral("语句中没有参数:%1。").arg(entry.first));
     }
     d->effectiveSql = statement.sql;
     d->effectiveValues = values;
@@ -496,12 +496,12 @@ void Query::checkDeclaredFields()
     for (const FieldDef &field : std::as_const(d->fields)) {
         const int column = columnIndex(field.name);
         if (column < 0)
-            throw DatabaseError(QStringLiteral("The result has no column \"%1\" for its declared field.").arg(field.name));
+            throw DatabaseError(QStringLiteral("结果中没有声明字段所对应的列“%1”。").arg(field.name));
         const QList<FieldKind> &kinds = d->columnKinds.at(column);
         if (!kinds.contains(field.kind)) {
-            const QString held = kinds.isEmpty() ? QStringLiteral("values of another kind")
+            const QString held = kinds.isEmpty() ? QStringLiteral("其他类型的值")
                                                  : EngineSupport::kindName(kinds.first());
-            throw DatabaseError(QStringLiteral("Column \"%1\" of the result holds %2, not %3 as its declared field says.")
+            throw DatabaseError(QStringLiteral("结果的列“%1”存放的是%2，而不是声明字段所要求的%3。")
                                     .arg(d->columnNames.at(column), held, EngineSupport::kindName(field.kind)));
         }
     }
@@ -632,7 +632,7 @@ void Query::moveTo(int row)
     if (row >= 0)
         fetchUpTo(row + 1);
     if (row < 0 || row >= d->rows.size())
-        throw DatabaseError(QStringLiteral("Row %1 does not exist.").arg(row));
+        throw DatabaseError(QStringLiteral("第%1行不存在。").arg(row));
     if (row == d->current && !d->eof)
         return;
     d->current = row;
@@ -645,7 +645,7 @@ Field Query::field(const QString &name) const
     requireOpen();
     const int column = columnIndex(name);
     if (column < 0)
-        throw DatabaseError(QStringLiteral("Field \"%1\" not found.").arg(name));
+        throw DatabaseError(QStringLiteral("找不到字段“%1”。").arg(name));
     return Field(d->columnNames.at(column), d->current < 0 ? QVariant() : storedValue(d->current, column));
 }
 
@@ -779,7 +779,7 @@ QList<QList<QVariant>> Query::readPage(qint64 offset, qint64 limit)
         if (!d->pageKey.isEmpty()) {
             d->pageKeyColumn = columnIndex(d->pageKey);
             if (d->pageKeyColumn < 0)
-                throw DatabaseError(QStringLiteral("The result has no column \"%1\" to read its pages by.").arg(d->pageKey));
+                throw DatabaseError(QStringLiteral("结果中没有用来分页读取的列“%1”。").arg(d->pageKey));
         }
     }
     Connection &c = connection();

@@ -200,7 +200,7 @@ void Gateway::runPass(void (Gateway::*pass)())
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("Unknown error");
+        failure = QStringLiteral("未知错误");
     }
     emit passFailed(failure);
 }
@@ -213,8 +213,8 @@ void Gateway::sendQueuedBatch()
     // SQLite reads "limit -1" as no limit at all: one pass would hold the window for the
     // whole queue. A negative limit fails here, on every engine, before anything is sent.
     if (m_settings.batchSize < 0)
-        throw DatabaseError(QStringLiteral("Port=%1 in SMS.ini: the sender cannot take a negative number of "
-                                           "queued rows per pass.")
+        throw DatabaseError(QStringLiteral("SMS.ini中的Port=%1：每次发送的队列条数"
+                                           "不能是负数。")
                                 .arg(m_settings.batchSize));
     m_batch.setSql(GatewayStatements::senderBatch(m_settings.databaseType, m_settings.batchSize));
     m_batch.open();

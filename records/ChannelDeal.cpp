@@ -6,7 +6,7 @@ ChannelDeal dealChannels(const QList<Channel> &channels, qsizetype customerCount
     if (customerCount <= 0)
         return deal;
     if (channels.isEmpty()) {
-        deal.error = QStringLiteral("No sending channel is enabled, so no message can be queued.");
+        deal.error = QStringLiteral("没有启用的发送通道，短信无法加入发送队列。");
         return deal;
     }
     deal.channels.reserve(customerCount);

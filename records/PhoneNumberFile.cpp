@@ -1,6 +1,7 @@
 #include "PhoneNumberFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -11,6 +12,20 @@ bool isBlankOrControl(char c)
 {
     const auto code = quint8(c);
     return code >= 1 && code <= 32;
+}
+
+// Why the file did not open or read, in the operator's words where the cause is plain;
+// otherwise the system's own text.
+QString failureReason(const QFile &file)
+{
+    const QFileInfo info(file.fileName());
+    if (!info.exists())
+        return QStringLiteral("文件不存在");
+    if (info.isDir())
+        return QStringLiteral("这是一个文件夹");
+    if (!info.isReadable())
+        return QStringLiteral("没有读取权限");
+    return file.errorString();
 }
 
 bool isDigit(char c)
@@ -104,12 +119,12 @@ PhoneNumberFile readPhoneNumberFile(const QString &path)
     PhoneNumberFile result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot open the file \"%1\": %2").arg(path, file.errorString());
+        result.error = QStringLiteral("无法打开文件“%1”：%2").arg(path, failureReason(file));
         return result;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("Cannot read the file \"%1\": %2").arg(path, file.errorString());
+        result.error = QStringLiteral("无法读取文件“%1”：%2").arg(path, failureReason(file));
         return result;
     }
     return parsePhoneNumberFile(bytes);

@@ -25,6 +25,8 @@ bool QtDialogs::message(QWidget *parent, Icon icon, const QString &caption, cons
 std::optional<QString> QtDialogs::openFileName(QWidget *parent)
 {
     QFileDialog dialog(parent);
+    // A desktop's own dialog would speak the desktop's language; Qt's speaks Chinese.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted)

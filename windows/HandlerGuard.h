@@ -19,7 +19,7 @@ void runGuarded(Dialogs &dialogs, QWidget *owner, Handler &&handler)
     } catch (const std::exception &e) {
         text = QString::fromUtf8(e.what());
     } catch (...) {
-        text = QStringLiteral("Unknown error");
+        text = QStringLiteral("未知错误");
     }
     // Shown outside the catch block: the box runs a nested event loop.
     dialogs.showError(owner, text);

@@ -9,6 +9,7 @@ KELMOR_BUILD_PACKAGES=(
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc
     libsqlite3-dev libmariadb-dev unixodbc-dev
     libgammu-dev
+    qt6-translations-l10n    # Qt's own texts (buttons, file dialog) in Chinese
 )
 
 kelmor_as_root() {

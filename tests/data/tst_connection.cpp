@@ -272,10 +272,10 @@ void TestConnection::failingOpen_data()
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("named");
 
-    QTest::newRow("SQLite, missing file") << TestDatabase::Engine::SQLite << "kelmor-" << "no-such-" << "does not exist";
-    QTest::newRow("SQLite, empty string") << TestDatabase::Engine::SQLite << "*" << "" << "empty";
+    QTest::newRow("SQLite, missing file") << TestDatabase::Engine::SQLite << "kelmor-" << "no-such-" << "不存在";
+    QTest::newRow("SQLite, empty string") << TestDatabase::Engine::SQLite << "*" << "" << "连接字符串为空";
     QTest::newRow("SQLite, unknown provider") << TestDatabase::Engine::SQLite << "Provider=SQLite"
-                                              << "Provider=Access" << "Provider that is not known";
+                                              << "Provider=Access" << "第1项的Provider无法识别";
     for (TestDatabase::Engine engine : TestDatabase::enginesToTest({TestDatabase::Engine::MariaDB, TestDatabase::Engine::ODBC})) {
         const QString name = TestDatabase::engineName(engine);
         // The wrong password must not show in the error, nor the right one.
@@ -502,7 +502,16 @@ void TestConnection::statementTimeout()
     query.setSql(engine == TestDatabase::Engine::SQLite
                      ? "with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c"
                      : "select count(*) from seq_1_to_100000 a, seq_1_to_100000 b where a.seq + b.seq = 7");
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, query.open());
+    try {
+        query.open();
+        QFAIL("the statement ran to its end");
+    } catch (const DatabaseError &error) {
+        // SQLite's own word for it is a bare "interrupted"; MariaDB names its time-out itself.
+        if (engine == TestDatabase::Engine::SQLite)
+            QCOMPARE(error.text(), QStringLiteral("语句运行超过1秒，已中止。"));
+        else
+            QVERIFY(!error.text().isEmpty());
+    }
     QVERIFY(!connection.isConnected());
     // The next statement is not cut short by the clock of the last one.
     query.setSql("select count(*) from content");

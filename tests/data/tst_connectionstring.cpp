@@ -1,6 +1,7 @@
 #include "ConnectionString.h"
 #include "DatabaseError.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 class TestConnectionString : public QObject
@@ -75,33 +76,33 @@ void TestConnectionString::refuses_data()
     QTest::addColumn<QString>("named");    // what the error must name
     QTest::addColumn<QString>("secret");   // what it must never show
 
-    QTest::newRow("empty") << "" << "empty" << "";
-    QTest::newRow("blank") << "  \t " << "empty" << "";
+    QTest::newRow("empty") << "" << "为空" << "";
+    QTest::newRow("blank") << "  \t " << "为空" << "";
     QTest::newRow("no provider") << "Data Source=sms.db;Password=Hidden1" << "Provider" << "Hidden1";
     QTest::newRow("unknown provider") << "Data Source=x.mdb;Provider=Microsoft.Jet.OLEDB.4.0;Password=Hidden1"
-                                      << "Entry 2" << "Jet";
+                                      << "第2项" << "Jet";
     QTest::newRow("sqlite without file") << "Provider=SQLite" << "Data Source" << "";
     QTest::newRow("mariadb without database") << "Provider=MariaDB;Server=h;Password=Hidden1" << "Database"
                                               << "Hidden1";
     QTest::newRow("mariadb without server") << "Provider=MariaDB;Database=d;Password=Hidden1" << "Server"
                                             << "Hidden1";
-    QTest::newRow("bad port") << "Provider=MariaDB;Server=h;Database=d;Port=33o6;Password=Hidden1" << "Entry 4"
+    QTest::newRow("bad port") << "Provider=MariaDB;Server=h;Database=d;Port=33o6;Password=Hidden1" << "第4项"
                               << "33o6";
-    QTest::newRow("unknown key") << "Provider=SQLite;Data Source=x;Pasword=Hidden1" << "Entry 3" << "Pasword";
-    QTest::newRow("unclosed quote") << "Provider=MariaDB;Server=h;Database=d;Password='Hidden1" << "entry 4"
+    QTest::newRow("unknown key") << "Provider=SQLite;Data Source=x;Pasword=Hidden1" << "第3项" << "Pasword";
+    QTest::newRow("unclosed quote") << "Provider=MariaDB;Server=h;Database=d;Password='Hidden1" << "第4项"
                                     << "Hidden1";
-    QTest::newRow("text after quote") << "Provider=MariaDB;Server=h;Database=d;Password='Hid'den1" << "Entry 4"
+    QTest::newRow("text after quote") << "Provider=MariaDB;Server=h;Database=d;Password='Hid'den1" << "第4项"
                                       << "den1";
-    QTest::newRow("key twice") << "Provider=SQLite;Data Source=x;data source=y" << "Entry 3" << "source";
+    QTest::newRow("key twice") << "Provider=SQLite;Data Source=x;data source=y" << "第3项" << "source";
     QTest::newRow("alias twice") << "Provider=MariaDB;Server=h;Database=d;Password=Hidden1;PWD=Hidden2"
-                                 << "Entry 5" << "Hidden";
+                                 << "第5项" << "Hidden";
     // An unquoted ";" in a password cuts it: the stray piece is named by position only.
     QTest::newRow("semicolon in password") << "Provider=MariaDB;Server=h;Database=d;Password=Xy7;Qz9k;Port=1"
-                                           << "Entry 5" << "Qz9k";
+                                           << "第5项" << "Qz9k";
     // The piece after it looks like a key of its own.
     QTest::newRow("semicolon in password, = after it")
-        << "Provider=MariaDB;Server=h;Database=d;Password=Xy7;Qz9k=1" << "Entry 5" << "Qz9k";
-    QTest::newRow("no key") << "Provider=SQLite;=x" << "no key" << "";
+        << "Provider=MariaDB;Server=h;Database=d;Password=Xy7;Qz9k=1" << "第5项" << "Qz9k";
+    QTest::newRow("no key") << "Provider=SQLite;=x" << "第2项没有键名" << "";
     QTest::newRow("odbc with nothing") << "Provider=ODBC;Persist Security Info=True" << "ODBC" << "";
 }
 
@@ -115,6 +116,9 @@ void TestConnectionString::refuses()
         QFAIL("the string parsed");
     } catch (const DatabaseError &error) {
         QVERIFY2(error.text().contains(named, Qt::CaseInsensitive), qPrintable(error.text()));
+        // The operator reads it in Chinese.
+        static const QRegularExpression chinese(QStringLiteral("\\p{Han}"));
+        QVERIFY2(error.text().contains(chinese), qPrintable(error.text()));
         if (!secret.isEmpty())
             QVERIFY2(!error.text().contains(secret), qPrintable(error.text()));
     }

@@ -2,6 +2,7 @@
 #include "Field.h"
 
 #include <QTest>
+#include <limits>
 
 // How a value of the current row reads in each form; "!" marks a read that must throw.
 class TestField : public QObject
@@ -13,6 +14,8 @@ private slots:
     void reads();
     void dateTimes_data();
     void dateTimes();
+    void refusalNamesFieldValueAndForm_data();
+    void refusalNamesFieldValueAndForm();
 };
 
 void TestField::reads_data()
@@ -95,6 +98,45 @@ void TestField::dateTimes()
         QVERIFY_THROWS_EXCEPTION(DatabaseError, field.asDateTime());
     } else {
         QCOMPARE(field.asDateTime(), expected);
+    }
+}
+
+void TestField::refusalNamesFieldValueAndForm_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("form");   // the read that fails
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("word as integer") << QVariant(QStringLiteral("abc")) << "integer"
+                                     << QStringLiteral("字段“lb”的值“abc”不是有效的整数。");
+    QTest::newRow("too big for int") << QVariant(qlonglong(1) << 40) << "integer"
+                                     << QStringLiteral("字段“lb”的值“1099511627776”不是有效的32位整数。");
+    QTest::newRow("beyond 64 bits") << QVariant(std::numeric_limits<quint64>::max()) << "large"
+                                    << QStringLiteral("字段“lb”的值“18446744073709551615”不是有效的64位整数。");
+    QTest::newRow("word as float") << QVariant(QStringLiteral("abc")) << "float"
+                                   << QStringLiteral("字段“lb”的值“abc”不是有效的浮点数。");
+    QTest::newRow("word as date-time") << QVariant(QStringLiteral("tomorrow")) << "date-time"
+                                       << QStringLiteral("字段“lb”的值“tomorrow”不是有效的日期时间。");
+}
+
+void TestField::refusalNamesFieldValueAndForm()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, form);
+    QFETCH(QString, text);
+    const Field field(QStringLiteral("lb"), value);
+    try {
+        if (form == u"integer")
+            field.asInteger();
+        else if (form == u"large")
+            field.asLargeInt();
+        else if (form == u"float")
+            field.asFloat();
+        else
+            field.asDateTime();
+        QFAIL("the value read");
+    } catch (const DatabaseError &error) {
+        QCOMPARE(error.text(), text);
     }
 }
 

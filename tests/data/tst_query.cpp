@@ -188,7 +188,7 @@ void TestQuery::statementWithoutRowsRefusedUnrun()
             query.open();
             QFAIL("the statement opened");
         } catch (const DatabaseError &error) {
-            QVERIFY2(error.text().contains("no set of rows"), qPrintable(error.text()));
+            QVERIFY2(error.text() == QStringLiteral("此语句不返回结果集，无法打开查询。"), qPrintable(error.text()));
         }
         QVERIFY(!query.isOpen());
     }
@@ -213,20 +213,20 @@ void TestQuery::declaredFields_data()
             << engine << "select id, CONTENT from content"
             << QList<FieldDef>{{"ID", FieldKind::Integer}, {"content", FieldKind::Text}} << "";
         QTest::addRow("%s, column missing", name)
-            << engine << "select ID, Content, Tel from content" << content << "\"Port\"";
+            << engine << "select ID, Content, Tel from content" << content << "结果中没有声明字段所对应的列“Port”。";
         QTest::addRow("%s, text for integer", name)
-            << engine << "select * from content" << QList<FieldDef>{{"Content", FieldKind::Integer}} << "Content";
+            << engine << "select * from content" << QList<FieldDef>{{"Content", FieldKind::Integer}} << "列“Content”存放的是文本，而不是声明字段所要求的整数。";
         QTest::addRow("%s, integer for text", name)
-            << engine << "select * from content" << QList<FieldDef>{{"Port", FieldKind::Text}} << "Port";
+            << engine << "select * from content" << QList<FieldDef>{{"Port", FieldKind::Text}} << "列“Port”存放的是整数，而不是声明字段所要求的文本。";
         QTest::addRow("%s, 64-bit for integer", name)
-            << engine << "select * from sendHis" << QList<FieldDef>{{"ID", FieldKind::Integer}} << "ID";
+            << engine << "select * from sendHis" << QList<FieldDef>{{"ID", FieldKind::Integer}} << "而不是声明字段所要求的整数。";
         QTest::addRow("%s, date-time for text", name)
-            << engine << "select * from customer" << QList<FieldDef>{{"birth", FieldKind::Text}} << "birth";
+            << engine << "select * from customer" << QList<FieldDef>{{"birth", FieldKind::Text}} << "列“birth”存放的是日期时间，而不是声明字段所要求的文本。";
         QTest::addRow("%s, text for date-time", name)
-            << engine << "select * from customer" << QList<FieldDef>{{"company", FieldKind::DateTime}} << "company";
+            << engine << "select * from customer" << QList<FieldDef>{{"company", FieldKind::DateTime}} << "列“company”存放的是文本，而不是声明字段所要求的日期时间。";
         QTest::addRow("%s, renamed column", name)
             << engine << "select CustomerTel, company as birth from customer"
-            << QList<FieldDef>{{"birth", FieldKind::DateTime}} << "birth";
+            << QList<FieldDef>{{"birth", FieldKind::DateTime}} << "列“birth”存放的是";
     }
 }
 

@@ -234,7 +234,8 @@ private slots:
         QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
         pass();
         QCOMPARE(m_h->errors().size(), 1);
-        QVERIFY2(m_h->errors().first().contains(QStringLiteral("negative")), qPrintable(m_h->errors().first()));
+        QCOMPARE(m_h->errors().first(),
+                 QStringLiteral("SMS.ini中的Port=%1：每次发送的队列条数不能是负数。").arg(port.startsWith(u'$') ? "-1" : port));
         QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 0);
         QCOMPARE(count("send"), 1);
         QVERIFY(!m_h->timerOn("Timer1"));

@@ -41,7 +41,7 @@ private slots:
     {
         const ChannelDeal deal = dealChannels({}, 3);
         QVERIFY(deal.channels.isEmpty());
-        QVERIFY(!deal.error.isEmpty());
+        QCOMPARE(deal.error, QStringLiteral("没有启用的发送通道，短信无法加入发送队列。"));
     }
 };
 

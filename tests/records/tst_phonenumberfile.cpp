@@ -201,21 +201,25 @@ private slots:
     void unreadableFile_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
 
-        QTest::newRow("missing") << QStringLiteral("missing.txt");
-        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::newRow("missing") << QStringLiteral("missing.txt") << QStringLiteral("文件不存在");
+        QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("这是一个文件夹");
     }
 
     void unreadableFile()
     {
         QFETCH(QString, name);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
         const QString path = dir.filePath(name);
 
         const PhoneNumberFile read = readPhoneNumberFile(path);
-        QVERIFY2(read.error.contains(path), qPrintable(read.error));
+        QVERIFY2(read.error.startsWith(QStringLiteral("无法")) && read.error.contains(QStringLiteral("文件“%1”：").arg(path))
+                     && read.error.endsWith(reason),
+                 qPrintable(read.error));
         QVERIFY(read.items.isEmpty());
         QVERIFY(!read.holdsText);
     }

@@ -700,7 +700,7 @@ private slots:
         m_f->clickRow(2);
         QVERIFY(m_f->click("BitBtn5"));
         QCOMPARE(m_f->dialogs.errors().size(), 1);
-        QVERIFY(m_f->dialogs.errors().first().contains("channel"));
+        QCOMPARE(m_f->dialogs.errors().first(), QStringLiteral("没有启用的发送通道，短信无法加入发送队列。"));
         QCOMPARE(m_f->db.count("send"), 0);
         QCOMPARE(m_f->currentRow(), 0);
     }

@@ -32,7 +32,7 @@ private slots:
     {
         FakeDialogs dialogs;
         runGuarded(dialogs, nullptr, [] { throw 42; });
-        QCOMPARE(dialogs.errors(), QStringList{QStringLiteral("Unknown error")});
+        QCOMPARE(dialogs.errors(), QStringList{QStringLiteral("未知错误")});
     }
 
     void successShowsNothing()
