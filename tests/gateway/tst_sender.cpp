@@ -324,6 +324,34 @@ private slots:
         QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 2);
     }
 
+    // A lock held by another program past the statement time-out fails the filing after
+    // the send; once the lock is gone the message is filed, and it went out once.
+    void filingPastALockSendsOnce()
+    {
+        startWith({QStringLiteral("Port=10")});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
+        const QList<QVariantList> queued = rows("send");
+        m_h->gateway().mainConnection().close();
+        m_h->gateway().mainConnection().setStatementTimeout(1);
+        const bool sqlite = m_h->db->engine() == Engine::SQLite;
+        QVERIFY2(m_h->db->exec(sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin")),
+                 qPrintable(m_h->db->lastErrorText()));
+        QVERIFY2(m_h->db->exec(QStringLiteral("update send set SendCount=0")), qPrintable(m_h->db->lastErrorText()));
+        pass();
+        QVERIFY(m_h->db->exec(QStringLiteral("commit")));
+        QCOMPARE(m_h->errors().size(), 1);
+        QCOMPARE(sends(), QStringList({"Sms_Send(138,a)"}));
+        QCOMPARE(rows("send"), queued);
+
+        m_h->gateway().stop();
+        QVERIFY(m_h->start());
+        pass();
+        QCOMPARE(sends(), QStringList({"Sms_Send(138,a)"}));
+        QCOMPARE(rows("sendHis"), queued);
+        QCOMPARE(count("send"), 0);
+        QCOMPARE(m_h->errors().size(), 1);
+    }
+
     // A remembered row that is gone from send by the time it is filed (its filing went
     // through after all, or it was deleted) is not filed a second time.
     void unfiledRowGoneFromTheQueueIsNotFiledTwice()
