@@ -112,6 +112,7 @@ void Gateway::start()
     // Start empties the log: what was reported once is reported again in the new run.
     m_noModemLogged = false;
     m_refusedReceived.clear();
+    m_unreadableReceived.clear();
     m_skippedImports.clear();
     m_sentCount = 0;
     m_receivedCount = 0;
@@ -216,6 +217,7 @@ void Gateway::sendQueuedBatch()
         throw DatabaseError(QStringLiteral("SMS.ini中的Port=%1：每次发送的队列条数"
                                            "不能是负数。")
                                 .arg(m_settings.batchSize));
+    fileUnfiledMessages();
     m_batch.setSql(GatewayStatements::senderBatch(m_settings.databaseType, m_settings.batchSize));
     m_batch.open();
     const int rows = m_batch.recordCount();
@@ -223,7 +225,9 @@ void Gateway::sendQueuedBatch()
     for (int row = 0; row < rows; ++row, m_batch.next()) {
         const QString number = m_batch.field(QStringLiteral("ReceMobile")).asString();
         const QString content = m_batch.field(QStringLiteral("Content")).asString();
-        const QVariant id = m_batch.field(QStringLiteral("ID")).asLargeInt();
+        const qint64 id = m_batch.field(QStringLiteral("ID")).asLargeInt();
+        if (m_unfiled.contains(id))
+            continue;   // the modem has had it: it is filed, never sent twice
         const int result = m_modems.Sms_Send(number, content);
         if (result == ModemLibrary::SendNoModem) {
             // No modem could take it, so the message is not at fault: it stays queued as it
@@ -242,9 +246,33 @@ void Gateway::sendQueuedBatch()
         } else {
             emit logged(number + QStringLiteral("发送失败"));
         }
-        m_filing.file(id, sent);
+        fileTriedMessage(id, number, sent);
     }
     m_senderTimer.start();
+}
+
+// The modem has had the message: a filing that fails must not leave it to be sent again
+// from the queue. It is remembered, with its outcome, and the pass fails as before.
+void Gateway::fileTriedMessage(qint64 id, const QString &number, bool sent)
+{
+    try {
+        m_filing.file(id, sent);
+    } catch (const DatabaseError &) {
+        m_unfiled.insert(id, {number, sent});
+        emit logged(number + QStringLiteral("的短信已交给短信机,但发送记录未能保存:将在下次发送前补存,不会重发"));
+        throw;
+    }
+}
+
+// What was remembered is filed before anything else is sent; while that fails, nothing
+// is sent. A row gone from send meanwhile copies nothing, so nothing is filed twice.
+void Gateway::fileUnfiledMessages()
+{
+    for (auto it = m_unfiled.begin(); it != m_unfiled.end();) {
+        m_filing.file(it.key(), it->sent);
+        emit logged(it->number + QStringLiteral("的发送记录已补存"));
+        it = m_unfiled.erase(it);
+    }
 }
 
 // The receiver. A database that cannot be reached ends the pass quietly: the messages not
@@ -267,13 +295,20 @@ void Gateway::receiveWaitingMessages()
 void Gateway::storeReceivedText(const QString &text)
 {
     QSet<QString> refused;
+    QSet<QString> unreadable;
     const QStringList records = splitText(text, QStringLiteral("|"));
     for (qsizetype i = 1; i < records.size(); ++i) {
-        // A malformed record must not hold back the ones behind it.
+        // A malformed record must not hold back the ones behind it. Without its fields it
+        // cannot be deleted either, so the modem hands it back at every pass: report it once.
         const QString &piece = records.at(i);
         const std::optional<ReceivedRecord> record = receivedRecord(splitText(piece, QStringLiteral("#")));
-        if (!record)
+        if (!record) {
+            if (!m_unreadableReceived.contains(piece))
+                emit logged(QStringLiteral("收到无法解析的短信记录,已跳过:") + piece);
+            unreadable.insert(piece);
+            m_unreadableReceived.insert(piece);
             continue;
+        }
         const QString receivedLine = QStringLiteral("收到:") + record->number + QStringLiteral("的短信:") + record->text;
         const bool reported = m_refusedReceived.contains(piece);
         const std::optional<QString> refusal = runRefusable(m_mainConnection, [&] {
@@ -297,6 +332,7 @@ void Gateway::storeReceivedText(const QString &text)
     }
     // What the modem no longer holds need not be remembered.
     m_refusedReceived = refused;
+    m_unreadableReceived = unreadable;
 }
 
 // A text longer than the column goes into consecutive rows, in order, inside the caller's

@@ -7,6 +7,7 @@
 #include "ReceivedText.h"
 #include "Settings.h"
 
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -72,6 +73,8 @@ private:
     void showMainDatabaseState(const QString &text);
 
     void sendQueuedBatch();
+    void fileTriedMessage(qint64 id, const QString &number, bool sent);
+    void fileUnfiledMessages();
     void receiveWaitingMessages();
     void storeReceivedText(const QString &text);
     void storeReceivedRecord(const ReceivedRecord &record);
@@ -102,9 +105,21 @@ private:
     qint32 m_receivedCount = 0;
 
     // What has been reported once and must not fill the log at every pass: a modem outage
-    // (until a send is tried again), the received records the database refused (they stay
-    // on the modem) and the external records passed over (the query keeps returning them).
+    // (until a send is tried again), the received records the database refused or that do
+    // not parse (they stay on the modem) and the external records passed over (the query
+    // keeps returning them).
     bool m_noModemLogged = false;
     QSet<QString> m_refusedReceived;
+    QSet<QString> m_unreadableReceived;
     QSet<QString> m_skippedImports;
+
+    // Queued rows that a modem has had (sent, or tried and failed) but that could not be
+    // filed, by ID. Kept for the life of the process, across Stop and Start: they are never
+    // sent again, only filed.
+    struct UnfiledMessage
+    {
+        QString number;
+        bool sent = false;
+    };
+    QMap<qint64, UnfiledMessage> m_unfiled;
 };

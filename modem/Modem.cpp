@@ -3,6 +3,7 @@
 #include "CallBound.h"
 #include "TextCodec.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -67,7 +68,13 @@ std::u16string partText(const GSM_SMSMessage &sms)
 {
     if (sms.Coding == SMS_Coding_8bit)
         return fromLatin1(sms.Text, size_t(std::max(0, std::min(sms.Length, int(sizeof sms.Text)))));
-    return fromGammu(sms.Text);
+    std::u16string text = fromGammu(sms.Text);
+    // A UCS2 text may hold U+0000, and read up to the first NUL it would end there; its
+    // stated length in characters says where it really ends.
+    const size_t units = size_t(std::clamp(sms.Length, 0, int(sizeof sms.Text / 2) - 1));
+    if (sms.Coding == SMS_Coding_Unicode_No_Compression && units > text.size())
+        text = fromGammu(sms.Text, units);
+    return text;
 }
 
 ReceivedMessage toReceived(const GSM_MultiSMSMessage &group)

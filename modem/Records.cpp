@@ -65,6 +65,8 @@ std::u16string escapeField(std::u16string field)
             c = u'\uFF5C';
         else if (c == u'#')
             c = u'\uFF03';
+        else if (c == u'\0')
+            c = u'\uFFFD';
     }
     return field;
 }

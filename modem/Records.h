@@ -21,7 +21,8 @@ std::string formatIndex(const MessageIndex &index);
 std::optional<MessageIndex> parseIndex(std::string_view text);
 
 // "|" and "#" inside a field become the full-width "｜" and "＃", so the record always splits
-// where the library meant it to.
+// where the library meant it to. A NUL becomes U+FFFD: the text goes over as a C string, and a
+// NUL would end it there, cutting the record and every record behind it.
 std::u16string escapeField(std::u16string field);
 
 struct Record

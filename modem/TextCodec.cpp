@@ -88,6 +88,15 @@ std::u16string fromGammu(const unsigned char *text)
     return out;
 }
 
+std::u16string fromGammu(const unsigned char *text, size_t units)
+{
+    std::u16string out;
+    out.reserve(units);
+    for (size_t i = 0; i < units * 2; i += 2)
+        out.push_back(char16_t((text[i] << 8) | text[i + 1]));
+    return out;
+}
+
 std::u16string fromLatin1(const unsigned char *bytes, size_t length)
 {
     return std::u16string(bytes, bytes + length);

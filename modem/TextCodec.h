@@ -13,6 +13,8 @@ bool fromGb18030(std::string_view gb18030, std::u16string &text);
 std::string toGb18030(const std::u16string &text);
 
 std::u16string fromGammu(const unsigned char *text);
+// Exactly `units` UTF-16 units of a libgammu buffer, U+0000 included.
+std::u16string fromGammu(const unsigned char *text, size_t units);
 std::u16string fromLatin1(const unsigned char *bytes, size_t length);
 // Writes `text` into a libgammu buffer of `size` bytes, never beyond it. False, with the
 // buffer untouched, when the text does not fit or holds a NUL, which would end it early.

@@ -15,7 +15,11 @@
 #include <QDir>
 #include <QIcon>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -208,12 +212,40 @@ void MainWindow::writeAboutText()
     if (!directory.endsWith(QLatin1Char('/')))
         directory += QLatin1Char('/');
     for (const QString &line : aboutLines(directory))
-        ui->InfoMemo->appendPlainText(line);
+        appendLogLine(line);
 }
 
 void MainWindow::addLog(const QString &text)
 {
-    ui->InfoMemo->appendPlainText(logLine(m_clock(), text));
+    appendLogLine(logLine(m_clock(), text));
+}
+
+// The memo counts no empty last line after a final line break (typing Return leaves one),
+// so an empty line appended as a new last block would not count, and in an empty memo it
+// would add nothing at all. An empty line is ended with a break at once, as typing Return
+// would, and the next line fills the empty last line that follows it.
+void MainWindow::appendLogLine(const QString &line)
+{
+    QPlainTextEdit *memo = ui->InfoMemo;
+    const bool endsInOpenLine = memo->document()->lastBlock().text().isEmpty();
+    if (!line.isEmpty() && !endsInOpenLine) {
+        memo->appendPlainText(line);
+        return;
+    }
+    QScrollBar *bar = memo->verticalScrollBar();
+    const bool atBottom = bar->value() == bar->maximum();
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();   // one change of the text, so the clearing rule sees the whole line
+    if (!endsInOpenLine)
+        end.insertBlock();
+    if (line.isEmpty())
+        end.insertBlock();
+    else
+        end.insertText(line);
+    end.endEditBlock();
+    if (atBottom)
+        bar->setValue(bar->maximum());
 }
 
 // Runs inside every change of the memo, the operator's typing included.

@@ -48,6 +48,7 @@ private:
     void openHistoryWindow();
     void writeAboutText();
     void addLog(const QString &text);
+    void appendLogLine(const QString &line);
     void clearLogWhenTooLong();
     void setPanel(int panel, const QString &text, bool paintNow = false);
 

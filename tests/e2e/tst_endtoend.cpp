@@ -90,6 +90,49 @@ private slots:
         modems.Sms_Disconnection();
     }
 
+    // An 8-bit reply whose data holds a 00 octet is stored whole, the NUL as U+FFFD, and
+    // holds back none of the replies listed after it, on its modem or on the next one.
+    void replyHoldingNulHoldsBackNoReply()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        ModemSim first;
+        ModemSim second;
+        QVERIFY2(first.start(), qPrintable(first.errorString()));
+        QVERIFY2(second.start(), qPrintable(second.errorString()));
+        ModemSim::useModemIni(ModemSim::writeModemIni(first.folder(), {{1, first.device()}, {2, second.device()}}));
+        TestDatabase db(engine);
+        KELMOR_VERIFY_DATABASE(db);
+        MainWindowFixture fixture;
+        QVERIFY(prepareProgram(fixture, db));
+        QVERIFY(db.exec(QStringLiteral("insert into content (Content, Port, IsStop, Tel) values ('y', 2, '启用', '10010')")));
+        // From 13700000002, sent 2026-12-16 18:04:20, 8-bit data "R000002 x", 00, "y".
+        first.deliverPdus({QStringLiteral("0891683108000000F0040B813107000000F20004622161814002230B5230303030303220780079")});
+        const QDateTime at(QDate(2026, 12, 16), QTime(18, 5, 0));
+        first.deliver(QStringLiteral("13800138000"), at, QStringLiteral("behind it"));
+        second.deliver(QStringLiteral("13900139000"), at, QStringLiteral("收到，谢谢"));
+
+        SmsModemLibrary modems;
+        fixture.show(modems);
+        QVERIFY(fixture.click(QStringLiteral("ToolButton1")));
+        QTRY_COMPARE_WITH_TIMEOUT(db.count(QStringLiteral("Rece")), 3, 120000);
+        const QString withNul = QStringLiteral("R000002 x") + QChar(0xFFFD) + QStringLiteral("y");
+        QCOMPARE(db.rows(QStringLiteral("select ReceMobile, SendMobile, Content from Rece order by ReceMobile")),
+                 QList<QVariantList>({{"13700000002", "2026-12-16 18:04:20", withNul},
+                                      {"13800138000", "2026-12-16 18:05:00", "behind it"},
+                                      {"13900139000", "2026-12-16 18:05:00", "收到，谢谢"}}));
+        QCOMPARE(fixture.panel(3), QStringLiteral("接收短信：3条"));
+        QVERIFY(fixture.logTexts().contains(QStringLiteral("收到:13700000002的短信:") + withNul));
+        QVERIFY(fixture.dialogs.shown.isEmpty());
+
+        // Every stored reply is gone from its modem.
+        QVERIFY(fixture.click(QStringLiteral("ToolButton2")));
+        QString chip;
+        QVERIFY(modems.Sms_Connection(1, 115200, chip) != 0);
+        QVERIFY(modems.Sms_Connection(2, 115200, chip) != 0);
+        QCOMPARE(modems.Sms_NewFlag(), 0);
+        modems.Sms_Disconnection();
+    }
+
     // A modem that falls silent must not fail the queue: at most the message it was sending
     // is filed as failed, the others wait in send, the outage is logged once, and the
     // queue goes out when the modem answers again.

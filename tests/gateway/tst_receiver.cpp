@@ -105,15 +105,30 @@ private slots:
         QVERIFY(m_h->errors().isEmpty());
     }
 
-    // A malformed record is passed over; the records behind it still arrive.
+    // A malformed record is passed over and reported once; the records behind it still arrive.
     void malformedRecordsDoNotBlockTheInbox()
     {
         start();
+        const QString unreadable = QStringLiteral("收到无法解析的短信记录,已跳过:");
         receive(QStringLiteral("|1#0#138#a#t1||2#0#139#b|3#0#140#c#t3|"));
         QCOMPARE(stored(), QList<QVariantList>({{"138", "t1", "a"}, {"140", "t3", "c"}}));
-        QCOMPARE(receivedLogTexts(), QStringList({"收到:138的短信:a", "收到:140的短信:c"}));
+        QCOMPARE(receivedLogTexts(), QStringList({"收到:138的短信:a", unreadable, unreadable + "2#0#139#b",
+                                                  "收到:140的短信:c"}));
         QCOMPARE(deletes(), QStringList({"1", "3"}));
         QCOMPARE(m_h->panel(3), QStringLiteral("接收短信：2条"));
+
+        // It stays on the modem and comes back at every pass: reported once, until it is gone.
+        receive(QStringLiteral("|2#0#139#b|4#0#141#d#t4"));
+        receive(QStringLiteral("|2#0#139#b"));
+        QCOMPARE(receivedLogTexts().mid(4), QStringList({"收到:141的短信:d"}));
+        QCOMPARE(deletes(), QStringList({"1", "3", "4"}));
+        QCOMPARE(m_h->gateway().receivedCount(), 3);
+        m_h->gateway().stop();
+        QVERIFY(m_h->start());
+        const qsizetype before = receivedLogTexts().size();
+        receive(QStringLiteral("|2#0#139#b"));
+        QCOMPARE(receivedLogTexts().mid(before), QStringList({unreadable + "2#0#139#b"}));
+        QVERIFY(m_h->errors().isEmpty());
     }
 
     void hashInsideTheTextCutsTheField()

@@ -27,6 +27,15 @@ private:
                                  .arg(QLatin1String(table)));
     }
     QStringList sentLogTexts() const { return m_h->logTexts(); }
+    QStringList sends() const
+    {
+        QStringList calls;
+        for (const FakeModemLibrary::Call &call : m_h->modems.callsNamed(QStringLiteral("Sms_Send")))
+            calls << call.toString();
+        return calls;
+    }
+    static inline const QString UnfiledLine =
+        QStringLiteral("%1的短信已交给短信机,但发送记录未能保存:将在下次发送前补存,不会重发");
 
 private slots:
     void initTestCase_data() { TestDatabase::addEngineRows(); }
@@ -150,7 +159,7 @@ private slots:
         QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 1);
         QCOMPARE(rows("send"), queued);
         QCOMPARE(count("sendFailed"), 0);
-        QCOMPARE(sentLogTexts(), QStringList({"138发送成功"}));
+        QCOMPARE(sentLogTexts(), QStringList({"138发送成功", UnfiledLine.arg(QStringLiteral("138"))}));
         QVERIFY(!m_h->timerOn("Timer1"));
     }
 
@@ -258,6 +267,112 @@ private slots:
         QCOMPARE(m_h->db->rows(QStringLiteral("select ReceMobile, Content from Rece")),
                  QList<QVariantList>({{"139", "reply"}}));
         QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Delete")), 1);
+    }
+
+    // A message the modem has had but that could not be filed is remembered: the next pass,
+    // after Stop and Start too, files it with its outcome before anything is sent, and it is
+    // never sent again.
+    void unfiledMessageIsFiledFirstAndNeverSentAgain_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("filedIn");
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("sent") << 1 << "sendHis" << false;
+        QTest::newRow("sent, Stop and Start between") << 1 << "sendHis" << true;
+        QTest::newRow("failed") << 0 << "sendFailed" << false;
+        QTest::newRow("failed, Stop and Start between") << 0 << "sendFailed" << true;
+    }
+
+    void unfiledMessageIsFiledFirstAndNeverSentAgain()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, filedIn);
+        QFETCH(bool, restart);
+        startWith({QStringLiteral("Port=10")});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
+        QVERIFY(m_h->queue(QStringLiteral("139"), QStringLiteral("b")) > 0);
+        const QList<QVariantList> queued = rows("send");
+        const QString filing = QStringLiteral("select ID, ReceMobile, SendMobile, Content, SendTime, SendCount from %1 "
+                                              "order by ID");
+        QVERIFY(m_h->db->exec(QStringLiteral("alter table %1 rename to FilingAside").arg(filedIn)));
+        m_h->modems.queueSend(result);
+        pass();
+        QCOMPARE(m_h->errors().size(), 1);
+        QCOMPARE(sends(), QStringList({"Sms_Send(138,a)"}));
+        QCOMPARE(rows("send"), queued);
+        QCOMPARE(sentLogTexts(), QStringList({result == 1 ? "138发送成功" : "138发送失败", UnfiledLine.arg("138")}));
+
+        // Still not fileable: it is tried first, fails again, and nothing is sent.
+        pass();
+        QCOMPARE(m_h->errors().size(), 2);
+        QCOMPARE(sends(), QStringList({"Sms_Send(138,a)"}));
+
+        QVERIFY(m_h->db->exec(QStringLiteral("alter table FilingAside rename to %1").arg(filedIn)));
+        if (restart) {
+            m_h->gateway().stop();
+            QVERIFY(m_h->start());
+        }
+        pass();
+        QCOMPARE(sends(), QStringList({"Sms_Send(138,a)", "Sms_Send(139,b)"}));
+        QCOMPARE(count("send"), 0);
+        QCOMPARE(m_h->db->rows(filing.arg(filedIn)), result == 1 ? queued : queued.mid(0, 1));
+        QCOMPARE(m_h->db->rows(filing.arg(QStringLiteral("sendHis"))).size(), result == 1 ? 2 : 1);
+        QVERIFY(sentLogTexts().contains(QStringLiteral("138的发送记录已补存")));
+        QCOMPARE(m_h->errors().size(), 2);
+        QVERIFY(m_h->timerOn("Timer1"));
+
+        pass();
+        QCOMPARE(m_h->modems.count(QStringLiteral("Sms_Send")), 2);
+    }
+
+    // A lock held by another program past the statement time-out fails the filing after
+    // the send; once the lock is gone the message is filed, and it went out once.
+    void filingPastALockSendsOnce()
+    {
+        startWith({QStringLiteral("Port=10")});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
+        const QList<QVariantList> queued = rows("send");
+        m_h->gateway().mainConnection().close();
+        m_h->gateway().mainConnection().setStatementTimeout(1);
+        const bool sqlite = m_h->db->engine() == Engine::SQLite;
+        QVERIFY2(m_h->db->exec(sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin")),
+                 qPrintable(m_h->db->lastErrorText()));
+        QVERIFY2(m_h->db->exec(QStringLiteral("update send set SendCount=0")), qPrintable(m_h->db->lastErrorText()));
+        pass();
+        QVERIFY(m_h->db->exec(QStringLiteral("commit")));
+        QCOMPARE(m_h->errors().size(), 1);
+        QCOMPARE(sends(), QStringList({"Sms_Send(138,a)"}));
+        QCOMPARE(rows("send"), queued);
+
+        m_h->gateway().stop();
+        QVERIFY(m_h->start());
+        pass();
+        QCOMPARE(sends(), QStringList({"Sms_Send(138,a)"}));
+        QCOMPARE(rows("sendHis"), queued);
+        QCOMPARE(count("send"), 0);
+        QCOMPARE(m_h->errors().size(), 1);
+    }
+
+    // A remembered row that is gone from send by the time it is filed (its filing went
+    // through after all, or it was deleted) is not filed a second time.
+    void unfiledRowGoneFromTheQueueIsNotFiledTwice()
+    {
+        startWith({QStringLiteral("Port=10")});
+        QVERIFY(m_h->queue(QStringLiteral("138"), QStringLiteral("a")) > 0);
+        const QList<QVariantList> queued = rows("send");
+        QVERIFY(m_h->db->exec(QStringLiteral("alter table sendHis rename to FilingAside")));
+        pass();
+        QCOMPARE(m_h->errors().size(), 1);
+        QVERIFY(m_h->db->exec(QStringLiteral("alter table FilingAside rename to sendHis")));
+        QVERIFY(m_h->db->exec(QStringLiteral("insert into sendHis select * from send")));
+        QVERIFY(m_h->db->exec(QStringLiteral("delete from send")));
+        QVERIFY(m_h->queue(QStringLiteral("139"), QStringLiteral("b")) > 0);
+        pass();
+        QCOMPARE(sends(), QStringList({"Sms_Send(138,a)", "Sms_Send(139,b)"}));
+        QCOMPARE(m_h->db->rows(QStringLiteral("select ReceMobile from sendHis order by ID")),
+                 QList<QVariantList>({{"138"}, {"139"}}));
+        QCOMPARE(rows("sendHis").first(), queued.first());
+        QCOMPARE(m_h->errors().size(), 1);
     }
 
     void countersBeginAgainAfterRestart()

@@ -109,4 +109,18 @@ inline const QByteArray deliverAlphanumericSender = smsc + "04" "0BD0CB32BBFD960
 inline const QByteArray deliverTruncated = smsc + "04" "0D91683119112122F2" "00" "00" + sentAt + "09"
                                            "E33A1D3447";
 
+// From 13700000002 (0B digits, type 81: 31 07 00 00 00 F2), DCS 04 (8-bit data), 11 octets:
+// "R000002 x", a 00 octet, "y". An 8-bit message may carry any octet, 00 among them.
+inline const QByteArray deliver8bitWithNul = smsc + "04" "0B813107000000F2" "00" "04" + sentAt + "0B"
+                                             "5230303030303220780079";
+inline const QString delivered8bitWithNul = QStringLiteral("R000002 x") + QChar(0xFFFD) + QStringLiteral("y");
+// The same message as a network stored it, SMSC +8613800000000, sent 2026-12-16 18:04:20.
+inline const QByteArray deliver8bitWithNulAsStored = "0891683108000000F0" "04" "0B813107000000F2" "00" "04"
+                                                     "62216181400223" "0B" "5230303030303220780079";
+
+// From 10086, DCS 08, 8 octets: A 0041, U+0000, B 0042, 好 597D.
+inline const QByteArray deliverUcs2WithNul = smsc + "04" "05810180F6" "00" "08" + sentAt + "08"
+                                             "004100000042597D";
+inline const QString deliveredUcs2WithNul = QStringLiteral("A") + QChar(0xFFFD) + QString::fromUtf8("B好");
+
 } // namespace pdu_fixtures

@@ -19,6 +19,7 @@ private slots:
     void writesThePduWorkedOutByHand();
     void handsOverWhatThePduHolds_data();
     void handsOverWhatThePduHolds();
+    void nulHoldsBackNoMessageBehindIt();
     // Last: the PDU that does not decode stays on the SIM for good.
     void truncatedPduIsNotHandedOver();
 
@@ -86,6 +87,9 @@ void TestLibsmsPdus::handsOverWhatThePduHolds_data()
         << QList<QByteArray>{deliverConcatenated16bitPart2, deliverConcatenated16bitPart1} << "+8613911112222"
         << QString::fromUtf8("长短信的第二部分");
     QTest::newRow("alphanumeric sender") << QList<QByteArray>{deliverAlphanumericSender} << "Kelmor" << "Code 4711";
+    QTest::newRow("8-bit data holding a NUL") << QList<QByteArray>{deliver8bitWithNul} << "13700000002"
+                                              << delivered8bitWithNul;
+    QTest::newRow("UCS2 holding U+0000") << QList<QByteArray>{deliverUcs2WithNul} << "10086" << deliveredUcs2WithNul;
 }
 
 void TestLibsmsPdus::handsOverWhatThePduHolds()
@@ -107,6 +111,24 @@ void TestLibsmsPdus::handsOverWhatThePduHolds()
     QCOMPARE(fields[3], text);
     QCOMPARE(fields[4], sentAtText);
     QCOMPARE(m_library.Sms_Delete(fields[0]), 1);
+}
+
+// The received text is a C string: a NUL inside one message must not end it early.
+void TestLibsmsPdus::nulHoldsBackNoMessageBehindIt()
+{
+    m_sim.deliverPdus({QString::fromLatin1(deliver8bitWithNulAsStored)});
+    m_sim.deliver(QStringLiteral("13800138000"), QDateTime(QDate(2026, 12, 16), QTime(18, 5, 0)),
+                  QStringLiteral("behind it"));
+    m_sim.deliverPdus({QString::fromLatin1(deliverUcs2Chinese)});
+    const QList<QStringList> found = receiveAll(m_library);
+    QCOMPARE(found.size(), 3);
+    QCOMPARE(found[0], QStringList({found[0][0], "REC UNREAD", "13700000002", delivered8bitWithNul,
+                                    "2026-12-16 18:04:20"}));
+    QCOMPARE(found[1].mid(2), QStringList({"13800138000", "behind it", "2026-12-16 18:05:00"}));
+    QCOMPARE(found[2].mid(2), QStringList({"10086", deliveredUcs2Chinese, sentAtText}));
+    for (const QStringList &fields : found)
+        QCOMPARE(m_library.Sms_Delete(fields[0]), 1);
+    QCOMPARE(m_library.Sms_NewFlag(), 0);
 }
 
 void TestLibsmsPdus::truncatedPduIsNotHandedOver()

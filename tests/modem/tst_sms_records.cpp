@@ -53,6 +53,9 @@ void TestSmsRecords::escapeField_data()
     QTest::newRow("hash") << "#1" << QString::fromUtf8("＃1");
     QTest::newRow("both, repeated") << "||##" << QString::fromUtf8("｜｜＃＃");
     QTest::newRow("chinese untouched") << QString::fromUtf8("你好｜") << QString::fromUtf8("你好｜");
+    QTest::newRow("NUL, which would end the C text")
+        << QStringLiteral("a") + QChar(0) + QChar(0) + QStringLiteral("b")
+        << QStringLiteral("a") + QChar(0xFFFD) + QChar(0xFFFD) + QStringLiteral("b");
 }
 
 void TestSmsRecords::escapeField()

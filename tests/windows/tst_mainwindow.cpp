@@ -213,6 +213,52 @@ private slots:
             QVERIFY(text.endsWith(QStringLiteral("Kelmor使用说明书.doc")));
     }
 
+    // An empty line that lands in an emptied memo is a line like any other: it is shown and
+    // counted.
+    void emptyLineCountsInAnEmptiedMemo_data()
+    {
+        QTest::addColumn<QByteArray>("limit");
+        QTest::addColumn<int>("linesBefore");
+        QTest::addColumn<QStringList>("linesLeft");
+        const QString manual = QStringLiteral("Kelmor使用说明书:%1/Kelmor使用说明书.doc");
+        // Emptied last at line 14 of the about text, the line before the empty one.
+        QTest::newRow("3, two lines before") << QByteArray("3") << 2 << QStringList({QString(), manual});
+        QTest::newRow("2, one line before") << QByteArray("2") << 1 << QStringList({QString(), manual});
+        // Emptied at every even line, the manual's line (16) too.
+        QTest::newRow("1") << QByteArray("1") << 0 << QStringList();
+    }
+
+    void emptyLineCountsInAnEmptiedMemo()
+    {
+        QFETCH(QByteArray, limit);
+        QFETCH(int, linesBefore);
+        QFETCH(QStringList, linesLeft);
+        writeSettings("[Option]\nClearInfoLineCount=" + limit + "\n");
+        showWindow();
+        for (int i = 0; i < linesBefore; ++i)
+            memo()->appendPlainText(QStringLiteral("before %1").arg(i));
+        click("btnAbout");
+        const QString text = memo()->toPlainText();
+        QCOMPARE(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')),
+                 linesLeft.replaceInStrings(QStringLiteral("%1"), m_dir->path()));
+    }
+
+    // A line typed and ended with Return leaves an empty last line that does not count; the
+    // next log line takes its place instead of leaving it empty above.
+    void logLineFillsTheEmptyLastLine()
+    {
+        showWindow();
+        memo()->setFocus();
+        QTest::keyClicks(memo(), QStringLiteral("typed"));
+        QTest::keyClick(memo(), Qt::Key_Return);
+        click("btnAbout");
+        const QStringList lines = memoLines();
+        QCOMPARE(lines.size(), 17);
+        QCOMPARE(lines.at(0), QStringLiteral("typed"));
+        QCOMPARE(lines.at(1), QString(79, QLatin1Char('*')));
+        QCOMPARE(lines.at(15), QString());
+    }
+
     void typingPastTheLimitEmptiesTheMemo()
     {
         writeSettings("[Option]\nClearInfoLineCount=2\n");
