@@ -30,9 +30,11 @@ Statement sentList()
     return {QStringLiteral("select * from sendHis"), {}, {}};
 }
 
-Statement filter(List list, const QDate &first, const QDate &last, const QString &number)
+Statement filter(List list, const QDate &first, const QDate &last, const QString &number, RangeReading reading)
 {
-    Statement statement{QStringLiteral("select * from %1 where SendTime between :start and :end").arg(tableOf(list)),
+    // A unary plus keeps SQLite off the SendTime index; MariaDB drops it.
+    const QString time = reading == RangeReading::WalkIdIndex ? QStringLiteral("+SendTime") : QStringLiteral("SendTime");
+    Statement statement{QStringLiteral("select * from %1 where %2 between :start and :end").arg(tableOf(list), time),
                         {{QStringLiteral("start"), dayStart(first)}, {QStringLiteral("end"), dayEnd(last)}},
                         OrderKey};
     if (!number.isEmpty()) {
@@ -41,6 +43,15 @@ Statement filter(List list, const QDate &first, const QDate &last, const QString
     }
     statement.sql += QStringLiteral(" order by %1 desc").arg(OrderKey);
     return statement;
+}
+
+Statement rowsInRange(List list, const QDate &first, const QDate &last)
+{
+    return {QStringLiteral("select count(*) from (select 1 from %1 where SendTime between :start and :end limit %2) as inRange")
+                .arg(tableOf(list))
+                .arg(SortedRangeRows),
+            {{QStringLiteral("start"), dayStart(first)}, {QStringLiteral("end"), dayEnd(last)}},
+            {}};
 }
 
 Statement replies(const QString &number)

@@ -18,6 +18,17 @@ struct Statement
     QString descendingKey;                           // the column it sorts by, highest first, if any
 };
 
+// How a filter's list finds the rows of its day range, page by page, highest ID first.
+enum class RangeReading {
+    SortRange,    // through the SendTime index, sorting the range's rows below the page's
+                  // bound: cheap while the range holds few rows
+    WalkIdIndex,  // along the ID index from the page's bound, testing each row's time:
+                  // cheap when the range holds most of the rows it passes
+};
+
+// Rows within a day range up to which SortRange is taken on SQLite.
+constexpr int SortedRangeRows = 20000;
+
 // The list that a filter fills for the kind chosen at `kindIndex`: 0 ("发送") the sent list,
 // any other ("接收") the received list.
 List listOfKind(int kindIndex);
@@ -26,8 +37,13 @@ List listOfKind(int kindIndex);
 Statement sentList();
 // The rows of `list` whose SendTime lies within the days `first` to `last`, both whole, and,
 // unless `number` is empty, whose ReceMobile contains `number` as a pattern ("%" and "_"
-// keep their meaning; blanks count); newest first.
-Statement filter(List list, const QDate &first, const QDate &last, const QString &number);
+// keep their meaning; blanks count); newest first. SQLite follows `reading`; MariaDB weighs
+// both indexes itself (it knows how many rows a range holds).
+Statement filter(List list, const QDate &first, const QDate &last, const QString &number,
+                 RangeReading reading = RangeReading::SortRange);
+// The number of rows of `list` within the days `first` to `last`, counted through the
+// SendTime index up to SortedRangeRows: what tells the reading of a filter on SQLite.
+Statement rowsInRange(List list, const QDate &first, const QDate &last);
 // The received rows whose ReceMobile contains `number` as a pattern, over all dates; newest
 // first. An empty number matches every row that has one.
 Statement replies(const QString &number);

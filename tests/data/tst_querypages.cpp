@@ -25,12 +25,22 @@ struct Result
     bool keyed = true;
     bool shuffleEqualKeys = false;
     int statements = 0;
+    qint64 rowsRead = 0;      // by every statement, as the engine hands them over
+    qint64 largestPage = 0;
 
     static qint64 rank(const Row &row) { return row.at(0).isNull() ? -1 : row.at(0).toLongLong(); }
 
-    QList<Row> page(qint64 offset, qint64 limit)
+    // What the page's statement reads: by offset without a key; with a key, the rows of
+    // its bound.
+    QList<Row> page(const PageReader::Request &request)
     {
         QList<Row> ordered = rows;
+        if (keyed && request.bound != PageReader::Bound::None) {
+            ordered.removeIf([&](const Row &row) {
+                return request.bound == PageReader::Bound::NullKeys ? !row.at(0).isNull()
+                                                                    : row.at(0).isNull() || rank(row) >= request.key;
+            });
+        }
         if (keyed) {
             std::stable_sort(ordered.begin(), ordered.end(), [](const Row &a, const Row &b) { return rank(a) > rank(b); });
             if (shuffleEqualKeys && statements % 2 == 1) {
@@ -42,7 +52,12 @@ struct Result
             }
         }
         ++statements;
-        return ordered.mid(offset, limit);
+        const QList<Row> page = !keyed ? ordered.mid(request.offset, request.limit)
+            : request.bound == PageReader::Bound::NullKeys ? ordered
+                                                           : ordered.mid(0, request.limit);
+        rowsRead += page.size();
+        largestPage = std::max(largestPage, qint64(page.size()));
+        return page;
     }
 };
 
@@ -66,15 +81,14 @@ QList<QVariant> keysFromTo(int from, int to, int divisor = 1)
 // change the result after each page it took.
 QList<Row> readAll(Result &result, int rowsPerPage, int step, const std::function<void(Result &)> &between)
 {
-    PageReader reader(rowsPerPage);
-    reader.setKeyColumn(result.keyed ? 0 : -1);
+    PageReader reader(rowsPerPage, result.keyed);
+    reader.setKeyColumn(0);
     QList<Row> held;
     for (bool complete = false; !complete;) {
         const qint64 wanted = qint64(held.size()) + step;
         while (held.size() < wanted && !complete) {
             const PageReader::Request request = reader.request(held.size(), wanted - held.size());
-            PageReader::Taken taken = reader.take(result.page(request.offset, request.limit),
-                                                  held.isEmpty() ? nullptr : &held.constLast(), request);
+            PageReader::Taken taken = reader.take(result.page(request), request);
             if (taken.again)
                 continue;
             held.append(taken.rows);
@@ -109,6 +123,8 @@ private slots:
     void keyedPages();
     void pagesInTableOrder();
     void pagesGrowDeepIntoAResult();
+    void keyedPagesReadEachRowOnce_data();
+    void keyedPagesReadEachRowOnce();
 
     void pagedListLeavesConnectionFree_data() { TestDatabase::addEngineRows(); }
     void pagedListLeavesConnectionFree();
@@ -192,14 +208,34 @@ void TestQueryPages::pagesInTableOrder()
     QCOMPARE(tagsOf(held), expected);
 }
 
-// Reading a long result to its end takes a number of statements that grows with the
-// logarithm of its length, not with the length, so deep offsets are paid for rarely.
+// Reading a long result in the table's order to its end takes a number of statements that
+// grows with the logarithm of its length, not with the length, so deep offsets are paid
+// for rarely.
 void TestQueryPages::pagesGrowDeepIntoAResult()
 {
-    Result result{rowsWithKeys(keysFromTo(1, 100000)), true};
+    Result result{rowsWithKeys(keysFromTo(1, 100000)), false};
     const QList<Row> held = readAll(result, 256, 256, {});
     QCOMPARE(held.size(), 100000);
     QVERIFY2(result.statements < 20, qPrintable(QString::number(result.statements)));
+}
+
+void TestQueryPages::keyedPagesReadEachRowOnce_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("a screen at a time") << 256;
+    QTest::newRow("every row at once") << int(PageReader::AllRows >> 20);
+}
+
+// Reading a keyed result to its end reads each row about once, whatever is wanted at a
+// time: a page starts below the last key held, never at an offset, and stays short.
+void TestQueryPages::keyedPagesReadEachRowOnce()
+{
+    QFETCH(int, step);
+    Result result{rowsWithKeys(keysFromTo(1, 100000)), true};
+    const QList<Row> held = readAll(result, 256, step, {});
+    QCOMPARE(held.size(), 100000);
+    QVERIFY2(result.rowsRead <= 100000 + result.statements, qPrintable(QString::number(result.rowsRead)));
+    QVERIFY2(result.largestPage <= PageReader::MaxKeyedPage + 1, qPrintable(QString::number(result.largestPage)));
 }
 
 namespace {

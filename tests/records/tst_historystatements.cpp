@@ -1,10 +1,13 @@
 #include "HistoryStatements.h"
+#include "TestDatabase.h"
 
 #include <QTest>
 
 using namespace HistoryStatements;
 
 using Parameters = QList<std::pair<QString, QString>>;
+
+Q_DECLARE_METATYPE(RangeReading)
 
 class TestHistoryStatements : public QObject
 {
@@ -49,6 +52,73 @@ private slots:
         QVERIFY(statement.sql.endsWith(QLatin1String(" order by ID desc")));
         QCOMPARE(statement.descendingKey, QStringLiteral("ID"));
         QCOMPARE(statement.sql.contains(QLatin1String("like :number")), !number.isEmpty());
+    }
+
+    void rangeReadings_data()
+    {
+        QTest::addColumn<int>("kindIndex");
+        QTest::addColumn<RangeReading>("reading");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("sent, few rows") << 0 << RangeReading::SortRange << "" << "sendHis_SendTime";
+        QTest::newRow("sent, many rows") << 0 << RangeReading::WalkIdIndex << "" << "sendHis_ID";
+        QTest::newRow("sent, many rows, a number") << 0 << RangeReading::WalkIdIndex << "138" << "sendHis_ID";
+        QTest::newRow("received, few rows") << 1 << RangeReading::SortRange << "" << "Rece_SendTime";
+        QTest::newRow("received, many rows") << 1 << RangeReading::WalkIdIndex << "" << "INTEGER PRIMARY KEY";
+    }
+
+    // What SQLite makes of a page below a bound, as a list reads it: a range of few rows is
+    // found through its SendTime index, a range of many along the ID, so that no page sorts
+    // the rows of a whole wide range again. The plan does not depend on the rows held.
+    void rangeReadings()
+    {
+        QFETCH(int, kindIndex);
+        QFETCH(RangeReading, reading);
+        QFETCH(QString, number);
+        QFETCH(QString, index);
+        TestDatabase db(TestDatabase::Engine::SQLite);
+        KELMOR_VERIFY_DATABASE(db);
+        const Statement statement = filter(listOfKind(kindIndex), QDate(2014, 1, 1), QDate(2014, 12, 31), number, reading);
+        QString sql = statement.sql;
+        for (const auto &[name, value] : statement.parameters)
+            sql.replace(QLatin1Char(':') + name, QLatin1Char('\'') + value + QLatin1Char('\''));
+        QSqlQuery plan(db.raw());
+        KELMOR_VERIFY_SQL(plan, exec(QStringLiteral("explain query plan select * from (\n%1\n) as keyed_page "
+                                                    "where ID < 100 order by ID desc limit 257")
+                                         .arg(sql)));
+        QStringList steps;
+        while (plan.next())
+            steps.append(plan.value(3).toString());
+        const QString text = steps.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(index), qPrintable(text));
+        QCOMPARE(text.contains(QLatin1String("TEMP B-TREE")), reading == RangeReading::SortRange);
+    }
+
+    // The rows of a range are counted up to the bound that tells the reading, no further.
+    void rowsInRangeStopsAtBound()
+    {
+        TestDatabase db(TestDatabase::Engine::SQLite);
+        KELMOR_VERIFY_DATABASE(db);
+        QVERIFY2(db.exec(QStringLiteral("with recursive seq(n) as (select 1 union all select n + 1 from seq where n < %1) "
+                                        "insert into sendHis (ID, SendTime) select n, "
+                                        "datetime('2014-02-03 00:00:00', '+' || (n % 3) || ' days') from seq")
+                             .arg(3 * SortedRangeRows)),
+                 qPrintable(db.lastErrorText()));
+        const auto count = [&](const QDate &first, const QDate &last) {
+            const Statement statement = rowsInRange(List::Sent, first, last);
+            QString sql = statement.sql;
+            QVariantList values;
+            for (const auto &[name, value] : statement.parameters) {
+                sql.replace(QLatin1Char(':') + name, QStringLiteral("?"));
+                values.append(value);
+            }
+            return db.scalar(sql, values).toInt();
+        };
+        QCOMPARE(count(QDate(2014, 2, 4), QDate(2014, 2, 4)), SortedRangeRows);
+        QCOMPARE(count(QDate(2014, 2, 3), QDate(2014, 2, 5)), SortedRangeRows);
+        QCOMPARE(count(QDate(2014, 2, 6), QDate(2014, 2, 9)), 0);
+        QVERIFY(db.exec("delete from sendHis where ID > 30"));
+        QCOMPARE(count(QDate(2014, 2, 3), QDate(2014, 2, 5)), 30);
     }
 
     void replyValues()
