@@ -3,14 +3,17 @@
 #include "DatabaseFixture.h"
 #include "PageReader.h"
 #include "Query.h"
+#include "QueryTableModel.h"
 #include "TableFields.h"
 #include "TestDatabase.h"
 
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlDriver>
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <sqlite3.h>
 
 using Row = PageReader::Row;
 
@@ -132,6 +135,7 @@ private slots:
     void newerRowsStayOutOfOpenList();
     void equalKeysAcrossPages_data() { TestDatabase::addEngineRows(); }
     void equalKeysAcrossPages();
+    void keyedListVisitsEachRowOnce();
     void cursorCrossesPages_data() { TestDatabase::addEngineRows(); }
     void cursorCrossesPages();
     void failedOpenLeavesNothingOpen_data();
@@ -360,6 +364,40 @@ void TestQueryPages::equalKeysAcrossPages()
     QStringList got = contents(list);
     QCOMPARE(got.size(), 3000);
     QCOMPARE(QSet<QString>(got.cbegin(), got.cend()).size(), 3000);
+}
+
+namespace {
+
+// visit(x): counts the rows the engine tests, and keeps every one.
+void countVisit(sqlite3_context *context, int, sqlite3_value **)
+{
+    ++*static_cast<qint64 *>(sqlite3_user_data(context));
+    sqlite3_result_int(context, 1);
+}
+
+} // namespace
+
+// A keyed list read to its end, a screen at a time, makes SQLite test each row about once:
+// no page steps again over the rows before it, as one at an offset would.
+void TestQueryPages::keyedListVisitsEachRowOnce()
+{
+    DatabaseFixture f(TestDatabase::Engine::SQLite);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(seedReplies(f.db, 5000));
+    f.connection.open();
+    qint64 visits = 0;
+    auto *handle = *static_cast<sqlite3 *const *>(f.connection.database().driver()->handle().data());
+    QCOMPARE(sqlite3_create_function_v2(handle, "visit", 1, SQLITE_UTF8, &visits, countVisit, nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    Query list(f.connection);
+    list.setFetchInPages(100, "ID");
+    list.setSql("select * from Rece where visit(ID) order by ID desc");
+    list.open();
+    while (list.canFetchMore())
+        list.fetchMore(QueryTableModel::FetchBatch);
+    QCOMPARE(list.fetchedRowCount(), 5000);
+    QCOMPARE(list.valueAt(4999, 0).toInt(), 1);
+    QVERIFY2(visits <= 5000 + 5000 / 10, qPrintable(QString::number(visits)));
 }
 
 // The cursor moves over page ends as over any row; moving far reads up to there at once.
