@@ -45,11 +45,35 @@ Statement filter(List list, const QDate &first, const QDate &last, const QString
     return statement;
 }
 
+RangeReading readingFor(qint64 rowsInRange, qint64 rowsOutside)
+{
+    if (rowsInRange < SortedRangeRows)
+        return RangeReading::SortRange;
+    if (rowsInRange >= WideRangeRows || rowsOutside < rowsInRange)
+        return RangeReading::WalkIdIndex;
+    return RangeReading::SortRange;
+}
+
+bool needsRowsOutside(qint64 rowsInRange)
+{
+    return rowsInRange >= SortedRangeRows && rowsInRange < WideRangeRows;
+}
+
 Statement rowsInRange(List list, const QDate &first, const QDate &last)
 {
     return {QStringLiteral("select count(*) from (select 1 from %1 where SendTime between :start and :end limit %2) as inRange")
                 .arg(tableOf(list))
-                .arg(SortedRangeRows),
+                .arg(WideRangeRows),
+            {{QStringLiteral("start"), dayStart(first)}, {QStringLiteral("end"), dayEnd(last)}},
+            {}};
+}
+
+Statement rowsOutsideRange(List list, const QDate &first, const QDate &last, qint64 bound)
+{
+    const QString side = QStringLiteral("(select count(*) from (select 1 from %1 where SendTime %2 limit %3) as %4)");
+    const QString table = tableOf(list);
+    return {QStringLiteral("select ") + side.arg(table, QStringLiteral("< :start")).arg(bound).arg(QStringLiteral("earlier"))
+                + QStringLiteral(" + ") + side.arg(table, QStringLiteral("> :end")).arg(bound).arg(QStringLiteral("later")),
             {{QStringLiteral("start"), dayStart(first)}, {QStringLiteral("end"), dayEnd(last)}},
             {}};
 }

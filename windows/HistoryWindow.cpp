@@ -159,13 +159,19 @@ HistoryStatements::RangeReading HistoryWindow::rangeReading(HistoryStatements::L
     using namespace HistoryStatements;
     if (m_sent.connection().engine() != ConnectionString::Engine::SQLite)
         return RangeReading::SortRange;
-    const Statement statement = rowsInRange(list, first, last);
+    const qint64 inRange = countRows(rowsInRange(list, first, last));
+    const qint64 outside = needsRowsOutside(inRange) ? countRows(rowsOutsideRange(list, first, last, inRange)) : 0;
+    return readingFor(inRange, outside);
+}
+
+qint64 HistoryWindow::countRows(const HistoryStatements::Statement &statement)
+{
     Query count(m_sent.connection());
     count.setSql(statement.sql);
     for (const auto &[name, value] : statement.parameters)
         count.setParameter(name, value);
     count.open();
-    return count.valueAt(0, 0).toLongLong() < SortedRangeRows ? RangeReading::SortRange : RangeReading::WalkIdIndex;
+    return count.valueAt(0, 0).toLongLong();
 }
 
 void HistoryWindow::listReplies()

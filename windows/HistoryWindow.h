@@ -50,6 +50,7 @@ private:
     void filterList();
     void listReplies();
     HistoryStatements::RangeReading rangeReading(HistoryStatements::List list, const QDate &first, const QDate &last);
+    qint64 countRows(const HistoryStatements::Statement &statement);
     void reopen(Query &query, const HistoryStatements::Statement &statement);
     void showListFailure(const QString &text);
 

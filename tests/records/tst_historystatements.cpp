@@ -94,18 +94,21 @@ private slots:
         QCOMPARE(text.contains(QLatin1String("TEMP B-TREE")), reading == RangeReading::SortRange);
     }
 
-    // The rows of a range are counted up to the bound that tells the reading, no further.
-    void rowsInRangeStopsAtBound()
+    // The rows of a range, and those outside it, are counted up to their bounds, no further.
+    void countsStopAtBounds()
     {
         TestDatabase db(TestDatabase::Engine::SQLite);
         KELMOR_VERIFY_DATABASE(db);
+        // 1000 rows on 3 February 2014, WideRangeRows + 10 on the 4th, 2000 on the 5th.
+        const int wide = WideRangeRows + 10;
         QVERIFY2(db.exec(QStringLiteral("with recursive seq(n) as (select 1 union all select n + 1 from seq where n < %1) "
-                                        "insert into sendHis (ID, SendTime) select n, "
-                                        "datetime('2014-02-03 00:00:00', '+' || (n % 3) || ' days') from seq")
-                             .arg(3 * SortedRangeRows)),
+                                        "insert into sendHis (ID, SendTime) select n, case when n <= 1000 then "
+                                        "'2014-02-03 12:00:00' when n <= %2 then '2014-02-04 12:00:00' else "
+                                        "'2014-02-05 12:00:00' end from seq")
+                             .arg(wide + 3000)
+                             .arg(wide + 1000)),
                  qPrintable(db.lastErrorText()));
-        const auto count = [&](const QDate &first, const QDate &last) {
-            const Statement statement = rowsInRange(List::Sent, first, last);
+        const auto count = [&](const Statement &statement) {
             QString sql = statement.sql;
             QVariantList values;
             for (const auto &[name, value] : statement.parameters) {
@@ -114,11 +117,44 @@ private slots:
             }
             return db.scalar(sql, values).toInt();
         };
-        QCOMPARE(count(QDate(2014, 2, 4), QDate(2014, 2, 4)), SortedRangeRows);
-        QCOMPARE(count(QDate(2014, 2, 3), QDate(2014, 2, 5)), SortedRangeRows);
-        QCOMPARE(count(QDate(2014, 2, 6), QDate(2014, 2, 9)), 0);
-        QVERIFY(db.exec("delete from sendHis where ID > 30"));
-        QCOMPARE(count(QDate(2014, 2, 3), QDate(2014, 2, 5)), 30);
+        const QDate third(2014, 2, 3);
+        const QDate fourth = third.addDays(1);
+        const QDate fifth = third.addDays(2);
+        QCOMPARE(count(rowsInRange(List::Sent, third, third)), 1000);
+        QCOMPARE(count(rowsInRange(List::Sent, fourth, fourth)), WideRangeRows);
+        QCOMPARE(count(rowsInRange(List::Sent, third, fifth)), WideRangeRows);
+        QCOMPARE(count(rowsInRange(List::Sent, fifth.addDays(1), fifth.addDays(5))), 0);
+        QCOMPARE(count(rowsOutsideRange(List::Sent, fourth, fourth, 5000)), 3000);
+        QCOMPARE(count(rowsOutsideRange(List::Sent, fourth, fourth, 500)), 1000);
+        QCOMPARE(count(rowsOutsideRange(List::Sent, third, third, WideRangeRows * 2)), wide + 2000);
+        QCOMPARE(count(rowsOutsideRange(List::Sent, third, fifth, 5000)), 0);
+        QCOMPARE(count(rowsInRange(List::Received, third, fifth)), 0);
+    }
+
+    void readingFor_data()
+    {
+        QTest::addColumn<qint64>("inRange");
+        QTest::addColumn<qint64>("outside");
+        QTest::addColumn<RangeReading>("reading");
+        QTest::addColumn<bool>("outsideAsked");
+        QTest::newRow("few rows") << qint64(SortedRangeRows - 1) << qint64(0) << RangeReading::SortRange << false;
+        QTest::newRow("many rows, few outside") << qint64(SortedRangeRows) << qint64(SortedRangeRows - 1)
+                                                << RangeReading::WalkIdIndex << true;
+        QTest::newRow("many rows, as many outside") << qint64(50000) << qint64(50000) << RangeReading::SortRange << true;
+        QTest::newRow("a wide range, whatever lies outside") << qint64(WideRangeRows) << qint64(10 * WideRangeRows)
+                                                         << RangeReading::WalkIdIndex << false;
+    }
+
+    // A range of few rows is sorted, a wide one walked; in between the walk is taken when it
+    // passes fewer rows outside the range than the range holds.
+    void readingFor()
+    {
+        QFETCH(qint64, inRange);
+        QFETCH(qint64, outside);
+        QFETCH(RangeReading, reading);
+        QFETCH(bool, outsideAsked);
+        QCOMPARE(HistoryStatements::readingFor(inRange, outside), reading);
+        QCOMPARE(needsRowsOutside(inRange), outsideAsked);
     }
 
     void replyValues()
