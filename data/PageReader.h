@@ -51,7 +51,6 @@ public:
     static constexpr qint64 MaxKeyedPage = 16384;
 
     PageReader(int rowsPerPage, bool keyed);
-    bool keyed() const { return m_keyed; }
     // The key's column in the rows, once the first page has told the columns.
     void setKeyColumn(int column) { m_keyColumn = column; }
 
