@@ -136,6 +136,8 @@ private slots:
     void equalKeysAcrossPages_data() { TestDatabase::addEngineRows(); }
     void equalKeysAcrossPages();
     void keyedListVisitsEachRowOnce();
+    void rowsWithoutKeyComeLast_data() { TestDatabase::addEngineRows(); }
+    void rowsWithoutKeyComeLast();
     void cursorCrossesPages_data() { TestDatabase::addEngineRows(); }
     void cursorCrossesPages();
     void failedOpenLeavesNothingOpen_data();
@@ -244,13 +246,13 @@ void TestQueryPages::keyedPagesReadEachRowOnce()
 
 namespace {
 
-bool seedSent(TestDatabase &db, int rows, const std::function<qint64(int)> &id = {}, const QString &day = QStringLiteral("2014-02-03"))
+bool seedSent(TestDatabase &db, int rows, const std::function<QVariant(int)> &id = {}, const QString &day = QStringLiteral("2014-02-03"))
 {
     if (!db.raw().transaction())
         return false;
     for (int i = 1; i <= rows; ++i) {
         if (!db.exec("insert into sendHis (ID, ReceMobile, SendMobile, Content, SendTime, SendCount) values (?, ?, '10086', ?, ?, 1)",
-                     {id ? id(i) : qint64(i), QStringLiteral("1380000%1").arg(i % 10000, 4, 10, QLatin1Char('0')),
+                     {id ? id(i) : QVariant(qint64(i)), QStringLiteral("1380000%1").arg(i % 10000, 4, 10, QLatin1Char('0')),
                       QStringLiteral("row %1").arg(i),
                       QStringLiteral("%1 %2").arg(day, QTime(0, 0).addSecs(i * 7 % 86400).toString("HH:mm:ss"))}))
             return false;
@@ -398,6 +400,37 @@ void TestQueryPages::keyedListVisitsEachRowOnce()
     QCOMPARE(list.fetchedRowCount(), 5000);
     QCOMPARE(list.valueAt(4999, 0).toInt(), 1);
     QVERIFY2(visits <= 5000 + 5000 / 10, qPrintable(QString::number(visits)));
+}
+
+// Rows without a key are listed last, each once, also when they outnumber a page, and a
+// page that ends inside a run of equal keys leaves the run to the next.
+void TestQueryPages::rowsWithoutKeyComeLast()
+{
+    QFETCH(TestDatabase::Engine, engine);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY2(seedSent(f.db, 700, [](int i) { return i % 5 == 0 ? QVariant() : QVariant(qint64(i / 4)); }),
+             qPrintable(f.db.lastErrorText()));
+    Query list(f.connection);
+    list.setFields(TableFields::sendHis());
+    list.setFetchInPages(100, "ID");
+    list.setSql("select * from sendHis where SendTime between :start and :end order by ID desc");
+    list.setParameter("start", "2014-02-03 00:00:00");
+    list.setParameter("end", "2014-02-03 23:59:59");
+    list.open();
+    QStringList got;
+    QList<QVariant> ids;
+    for (list.first(); !list.eof(); list.next()) {
+        got.append(list.field("Content").asString());
+        ids.append(list.field("ID").value());
+    }
+    QCOMPARE(got.size(), 700);
+    QCOMPARE(QSet<QString>(got.cbegin(), got.cend()).size(), 700);
+    const auto firstNull = std::find_if(ids.cbegin(), ids.cend(), [](const QVariant &id) { return id.isNull(); });
+    QCOMPARE(firstNull - ids.cbegin(), 560);
+    QVERIFY(std::all_of(firstNull, ids.cend(), [](const QVariant &id) { return id.isNull(); }));
+    for (qsizetype i = 1; i < 560; ++i)
+        QVERIFY(ids.at(i - 1).toLongLong() >= ids.at(i).toLongLong());
 }
 
 // The cursor moves over page ends as over any row; moving far reads up to there at once.
