@@ -16,6 +16,7 @@
 // so that seeding counts in no figure. Targets: first screen and one-day filter within
 // 0.5 s, peak memory to then under 150 MB; the year-wide list to its end within 1.5 times
 // the raw statement, no press over 1 s.
+
 #include "Connection.h"
 #include "FakeDialogs.h"
 #include "HistoryWindow.h"

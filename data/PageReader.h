@@ -56,7 +56,7 @@ public:
 
     // The next statement's request, with `held` rows held and `wanted` more wanted.
     // A page takes at least rowsPerPage rows and half of what is held, so reading deep into
-    // a large result takes few statements.
+    // a large result takes few statements; a keyed page at most MaxKeyedPage.
     Request request(qint64 held, qint64 wanted) const;
     // What to take of the rows that `request` brought.
     Taken take(QList<Row> page, const Request &request);
