@@ -1,55 +1,47 @@
 #include "PageReader.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
-using Key = std::optional<qint64>;
-
-// Both engines sort NULL below every number, so last when highest comes first.
-bool above(const Key &a, const Key &b)
+bool sameKey(const QVariant &a, const QVariant &b)
 {
-    return a.has_value() && (!b.has_value() || *a > *b);
+    return a.isNull() || b.isNull() ? a.isNull() == b.isNull() : a.toLongLong() == b.toLongLong();
 }
 
 } // namespace
 
-PageReader::PageReader(int rowsPerPage)
-    : m_rowsPerPage(qMax(1, rowsPerPage))
+PageReader::PageReader(int rowsPerPage, bool keyed)
+    : m_keyed(keyed)
+    , m_rowsPerPage(qMax(1, rowsPerPage))
 {
 }
 
 PageReader::Request PageReader::request(qint64 held, qint64 wanted) const
 {
     qint64 size = std::max({wanted, qint64(m_rowsPerPage), held / 2});
+    if (m_keyed)
+        size = std::min(size, MaxKeyedPage);
     size = size > AllRows / m_growth ? AllRows : size * m_growth;
-    const qint64 overlap = keyed() ? std::min(held, m_overlap) : 0;
-    return {held - overlap, overlap + size + 1};
+    if (!m_keyed)
+        return {held, size + 1};
+    if (m_nullKeysNext)
+        return {0, 0, Bound::NullKeys};
+    if (!m_anyKeyHeld)
+        return {0, size + 1, Bound::None};
+    return {0, size + 1, Bound::Below, m_lastKey};
 }
 
-PageReader::Taken PageReader::take(QList<Row> page, const Row *lastHeld, const Request &request)
+PageReader::Taken PageReader::take(QList<Row> page, const Request &request)
 {
-    const auto keyOf = [this](const Row &row) {
-        const QVariant &value = row.at(m_keyColumn);
-        return value.isNull() ? Key() : Key(value.toLongLong());
-    };
+    if (m_keyed && request.bound == Bound::NullKeys)
+        return {std::move(page), true, false};
     const bool more = page.size() >= request.limit;
-    if (keyed() && lastHeld) {
-        const Key boundary = keyOf(*lastHeld);
-        if (request.offset > 0 && (page.isEmpty() || above(boundary, keyOf(page.first())))) {
-            m_overlap *= 8;   // the rows held moved down: look further back
-            return {{}, false, true};
-        }
-        qsizetype passed = 0;
-        while (passed < page.size() && !above(boundary, keyOf(page.at(passed))))
-            ++passed;
-        page.remove(0, passed);
-    }
     if (more) {
-        if (keyed()) {
-            const Key last = page.isEmpty() ? Key() : keyOf(page.last());
-            while (!page.isEmpty() && keyOf(page.last()) == last)
+        if (m_keyed) {
+            // A NULL key equals a NULL key here: a run of them is left whole as any other.
+            const QVariant last = page.last().at(m_keyColumn);
+            while (!page.isEmpty() && sameKey(page.last().at(m_keyColumn), last))
                 page.removeLast();
         } else {
             page.removeLast();
@@ -59,7 +51,18 @@ PageReader::Taken PageReader::take(QList<Row> page, const Row *lastHeld, const R
             return {{}, false, true};
         }
     }
-    m_overlap = 1;
     m_growth = 1;
+    if (!m_keyed)
+        return {std::move(page), !more, false};
+    if (!page.isEmpty() && !page.last().at(m_keyColumn).isNull()) {
+        m_anyKeyHeld = true;
+        m_lastKey = page.last().at(m_keyColumn).toLongLong();
+    }
+    // The first page, read to its end, held every row; a later one only those with a key.
+    if (!more && request.bound == Bound::Below) {
+        m_nullKeysNext = true;
+        const bool nothing = page.isEmpty();
+        return {std::move(page), false, nothing};
+    }
     return {std::move(page), !more, false};
 }

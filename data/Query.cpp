@@ -144,6 +144,8 @@ struct Query::Private
     QString pageKey;
     bool paged = false;        // this open reads in pages
     int pageKeyColumn = -1;
+    std::optional<PageReader> pageReader;
+    PageReader::Request pageRequest;   // the page the statement reads next
 };
 
 Query::Query(Connection &connection, QObject *parent)
@@ -360,6 +362,7 @@ void Query::closeQuietly()
     d->eof = true;
     d->paged = false;
     d->pageKeyColumn = -1;
+    d->pageReader.reset();
     finishStatement();
 }
 
@@ -713,6 +716,8 @@ void Query::openInPages()
     Connection &c = connection();
     try {
         d->paged = true;
+        d->pageReader.emplace(d->pageRows, !d->pageKey.isEmpty());
+        d->pageRequest = d->pageReader->request(0, 1);
         prepareForRows();
         d->open = true;
         takePages(1);   // the first page; no rowsFetched before opened()
@@ -724,11 +729,33 @@ void Query::openInPages()
     announceOpen();
 }
 
-// On a line of its own, so that a closing line comment cannot swallow it.
+// On a line of its own, so that a closing line comment cannot swallow it. A keyed page reads
+// the statement as a derived table, so that the key's bound stands apart from the statement's
+// own conditions; both engines merge it into one statement that walks the key's index.
 void Query::addPageClause()
 {
-    d->effectiveSql += QStringLiteral("\nlimit ? offset ?");
-    d->effectiveValues << QVariant(qint64(0)) << QVariant(qint64(0));
+    const PageReader::Request &request = d->pageRequest;
+    if (d->pageKey.isEmpty()) {
+        d->effectiveSql += QStringLiteral("\nlimit ? offset ?");
+        d->effectiveValues << QVariant(request.limit) << QVariant(request.offset);
+        return;
+    }
+    QString sql = QStringLiteral("select * from (\n") + d->effectiveSql + QStringLiteral("\n) as keyed_page");
+    const QString order = QStringLiteral(" order by %1 desc limit ?").arg(d->pageKey);
+    switch (request.bound) {
+    case PageReader::Bound::None:
+        sql += order;
+        d->effectiveValues << QVariant(request.limit);
+        break;
+    case PageReader::Bound::Below:
+        sql += QStringLiteral(" where %1 < ?").arg(d->pageKey) + order;
+        d->effectiveValues << QVariant(request.key) << QVariant(request.limit);
+        break;
+    case PageReader::Bound::NullKeys:
+        sql += QStringLiteral(" where %1 is null").arg(d->pageKey);
+        break;
+    }
+    d->effectiveSql = sql;
 }
 
 void Query::fetchPages(qint64 rowCount)
@@ -745,14 +772,15 @@ void Query::fetchPages(qint64 rowCount)
 
 void Query::takePages(qint64 rowCount)
 {
-    PageReader reader(d->pageRows);
+    PageReader &reader = *d->pageReader;
     try {
         while (d->rows.size() < rowCount && !d->allFetched) {
             const qint64 held = d->rows.size();
             const PageReader::Request request = reader.request(held, rowCount - held);
-            QList<QList<QVariant>> page = readPage(request.offset, request.limit);
+            d->pageRequest = request;
+            QList<QList<QVariant>> page = readPage();
             reader.setKeyColumn(d->pageKeyColumn);
-            PageReader::Taken taken = reader.take(std::move(page), held ? &d->rows.constLast() : nullptr, request);
+            PageReader::Taken taken = reader.take(std::move(page), request);
             d->rows.append(std::move(taken.rows));
             d->allFetched = taken.complete;
         }
@@ -762,13 +790,11 @@ void Query::takePages(qint64 rowCount)
     }
 }
 
-// One page: the statement with its limit and offset, read whole and finished at once.
-QList<QList<QVariant>> Query::readPage(qint64 offset, qint64 limit)
+// The page of d->pageRequest, read whole and finished at once.
+QList<QList<QVariant>> Query::readPage()
 {
     prepareStatement();
     const auto finish = qScopeGuard([this] { finishStatement(); });
-    d->effectiveValues[d->effectiveValues.size() - 2] = limit;
-    d->effectiveValues[d->effectiveValues.size() - 1] = offset;
     bindParameters();
     execute();
     if (d->columnNames.isEmpty()) {

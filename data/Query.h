@@ -58,13 +58,16 @@ public:
     bool isReadOnly() const;
 
     // Reads the rows in pages (rowsPerPage at least), each page a short statement of its
-    // own: the statement followed by a row limit and an offset, read to its end at once. No
-    // result then stays pending on the connection, which other statements share: MariaDB's
-    // client would otherwise hold the whole result, and a pending SQLite statement would pin
-    // the connection's snapshot. For a statement ending in its selection or order, with no
-    // limit of its own. `descendingKey` names the integer column it orders by, highest first;
-    // without one the rows are in the table's own order (see PageReader). Takes effect at the
-    // next open, on SQLite and MariaDB; on other engines the statement is read as one.
+    // own, read to its end at once. No result then stays pending on the connection, which
+    // other statements share: MariaDB's client would otherwise hold the whole result, and a
+    // pending SQLite statement would pin the connection's snapshot. For a statement with no
+    // limit of its own.
+    // `descendingKey` names the integer column it orders by, highest first: each page then
+    // reads the statement's rows keyed below the last row held (the statement's text within
+    // `select * from (...)`), so a page costs its own rows, not the rows before it. Without a
+    // key the rows are in the table's own order, each page the statement followed by a row
+    // limit and an offset (see PageReader). Takes effect at the next open, on SQLite and
+    // MariaDB; on other engines the statement is read as one.
     void setFetchInPages(int rowsPerPage, const QString &descendingKey = {});
 
     void open();      // opens the connection on demand; cursor on the first row if any; no-op when open
@@ -135,7 +138,7 @@ private:
     void addPageClause();
     void fetchPages(qint64 rowCount);
     void takePages(qint64 rowCount);
-    QList<QList<QVariant>> readPage(qint64 offset, qint64 limit);
+    QList<QList<QVariant>> readPage();
     void fetchUpTo(int rowCount);
     void emitFetched(int oldCount);
     QVariant storedValue(int row, int column) const;

@@ -1,12 +1,14 @@
 #include "HistoryWindow.h"
 #include "ui_HistoryWindow.h"
 
+#include "Connection.h"
 #include "GridView.h"
 #include "HandlerGuard.h"
 #include "HistoryStatements.h"
 #include "TableFields.h"
 #include "WindowLook.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShowEvent>
@@ -99,6 +101,17 @@ HistoryWindow::HistoryWindow(Connection &connection, Dialogs &dialogs, QWidget *
 
 HistoryWindow::~HistoryWindow() = default;
 
+// No button answers Enter or Esc. Esc would otherwise close the window and lose the filter
+// being typed; the close box closes it.
+void HistoryWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void HistoryWindow::setClock(std::function<QDateTime()> clock)
 {
     m_clock = std::move(clock);
@@ -131,8 +144,34 @@ void HistoryWindow::filterList()
 {
     using namespace HistoryStatements;
     const List list = listOfKind(ui->cbType->currentIndex());
-    reopen(list == List::Sent ? m_sent : m_replies,
-           filter(list, ui->dtpStart->date(), ui->dtpEnd->date(), ui->edtMobile->text()));
+    const QDate first = ui->dtpStart->date();
+    const QDate last = ui->dtpEnd->date();
+    Query &query = list == List::Sent ? m_sent : m_replies;
+    query.close();
+    reopen(query, filter(list, first, last, ui->edtMobile->text(), rangeReading(list, first, last)));
+}
+
+// SQLite cannot tell how many rows a range holds, so it would sort a range of a year for
+// every page: it is asked first, through the SendTime index.
+HistoryStatements::RangeReading HistoryWindow::rangeReading(HistoryStatements::List list, const QDate &first,
+                                                            const QDate &last)
+{
+    using namespace HistoryStatements;
+    if (m_sent.connection().engine() != ConnectionString::Engine::SQLite)
+        return RangeReading::SortRange;
+    const qint64 inRange = countRows(rowsInRange(list, first, last));
+    const qint64 outside = needsRowsOutside(inRange) ? countRows(rowsOutsideRange(list, first, last, inRange)) : 0;
+    return readingFor(inRange, outside);
+}
+
+qint64 HistoryWindow::countRows(const HistoryStatements::Statement &statement)
+{
+    Query count(m_sent.connection());
+    count.setSql(statement.sql);
+    for (const auto &[name, value] : statement.parameters)
+        count.setParameter(name, value);
+    count.open();
+    return count.valueAt(0, 0).toLongLong();
 }
 
 void HistoryWindow::listReplies()

@@ -10,10 +10,13 @@
 
 class Connection;
 class Dialogs;
+class QKeyEvent;
 class QShowEvent;
 
 namespace HistoryStatements {
 struct Statement;
+enum class List;
+enum class RangeReading;
 }
 
 namespace Ui {
@@ -39,12 +42,15 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void prepareOnShow();
     void refreshList();
     void filterList();
     void listReplies();
+    HistoryStatements::RangeReading rangeReading(HistoryStatements::List list, const QDate &first, const QDate &last);
+    qint64 countRows(const HistoryStatements::Statement &statement);
     void reopen(Query &query, const HistoryStatements::Statement &statement);
     void showListFailure(const QString &text);
 

@@ -3,14 +3,17 @@
 #include "DatabaseFixture.h"
 #include "PageReader.h"
 #include "Query.h"
+#include "QueryTableModel.h"
 #include "TableFields.h"
 #include "TestDatabase.h"
 
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlDriver>
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <sqlite3.h>
 
 using Row = PageReader::Row;
 
@@ -25,12 +28,22 @@ struct Result
     bool keyed = true;
     bool shuffleEqualKeys = false;
     int statements = 0;
+    qint64 rowsRead = 0;      // by every statement, as the engine hands them over
+    qint64 largestPage = 0;
 
     static qint64 rank(const Row &row) { return row.at(0).isNull() ? -1 : row.at(0).toLongLong(); }
 
-    QList<Row> page(qint64 offset, qint64 limit)
+    // What the page's statement reads: by offset without a key; with a key, the rows of
+    // its bound.
+    QList<Row> page(const PageReader::Request &request)
     {
         QList<Row> ordered = rows;
+        if (keyed && request.bound != PageReader::Bound::None) {
+            ordered.removeIf([&](const Row &row) {
+                return request.bound == PageReader::Bound::NullKeys ? !row.at(0).isNull()
+                                                                    : row.at(0).isNull() || rank(row) >= request.key;
+            });
+        }
         if (keyed) {
             std::stable_sort(ordered.begin(), ordered.end(), [](const Row &a, const Row &b) { return rank(a) > rank(b); });
             if (shuffleEqualKeys && statements % 2 == 1) {
@@ -42,7 +55,12 @@ struct Result
             }
         }
         ++statements;
-        return ordered.mid(offset, limit);
+        const QList<Row> page = !keyed ? ordered.mid(request.offset, request.limit)
+            : request.bound == PageReader::Bound::NullKeys ? ordered
+                                                           : ordered.mid(0, request.limit);
+        rowsRead += page.size();
+        largestPage = std::max(largestPage, qint64(page.size()));
+        return page;
     }
 };
 
@@ -66,15 +84,14 @@ QList<QVariant> keysFromTo(int from, int to, int divisor = 1)
 // change the result after each page it took.
 QList<Row> readAll(Result &result, int rowsPerPage, int step, const std::function<void(Result &)> &between)
 {
-    PageReader reader(rowsPerPage);
-    reader.setKeyColumn(result.keyed ? 0 : -1);
+    PageReader reader(rowsPerPage, result.keyed);
+    reader.setKeyColumn(0);
     QList<Row> held;
     for (bool complete = false; !complete;) {
         const qint64 wanted = qint64(held.size()) + step;
         while (held.size() < wanted && !complete) {
             const PageReader::Request request = reader.request(held.size(), wanted - held.size());
-            PageReader::Taken taken = reader.take(result.page(request.offset, request.limit),
-                                                  held.isEmpty() ? nullptr : &held.constLast(), request);
+            PageReader::Taken taken = reader.take(result.page(request), request);
             if (taken.again)
                 continue;
             held.append(taken.rows);
@@ -109,6 +126,8 @@ private slots:
     void keyedPages();
     void pagesInTableOrder();
     void pagesGrowDeepIntoAResult();
+    void keyedPagesReadEachRowOnce_data();
+    void keyedPagesReadEachRowOnce();
 
     void pagedListLeavesConnectionFree_data() { TestDatabase::addEngineRows(); }
     void pagedListLeavesConnectionFree();
@@ -116,6 +135,9 @@ private slots:
     void newerRowsStayOutOfOpenList();
     void equalKeysAcrossPages_data() { TestDatabase::addEngineRows(); }
     void equalKeysAcrossPages();
+    void keyedListVisitsEachRowOnce();
+    void rowsWithoutKeyComeLast_data() { TestDatabase::addEngineRows(); }
+    void rowsWithoutKeyComeLast();
     void cursorCrossesPages_data() { TestDatabase::addEngineRows(); }
     void cursorCrossesPages();
     void failedOpenLeavesNothingOpen_data();
@@ -192,25 +214,45 @@ void TestQueryPages::pagesInTableOrder()
     QCOMPARE(tagsOf(held), expected);
 }
 
-// Reading a long result to its end takes a number of statements that grows with the
-// logarithm of its length, not with the length, so deep offsets are paid for rarely.
+// Reading a long result in the table's order to its end takes a number of statements that
+// grows with the logarithm of its length, not with the length, so deep offsets are paid
+// for rarely.
 void TestQueryPages::pagesGrowDeepIntoAResult()
 {
-    Result result{rowsWithKeys(keysFromTo(1, 100000)), true};
+    Result result{rowsWithKeys(keysFromTo(1, 100000)), false};
     const QList<Row> held = readAll(result, 256, 256, {});
     QCOMPARE(held.size(), 100000);
     QVERIFY2(result.statements < 20, qPrintable(QString::number(result.statements)));
 }
 
+void TestQueryPages::keyedPagesReadEachRowOnce_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("a screen at a time") << 256;
+    QTest::newRow("every row at once") << int(PageReader::AllRows >> 20);
+}
+
+// Reading a keyed result to its end reads each row about once, whatever is wanted at a
+// time: a page starts below the last key held, never at an offset, and stays short.
+void TestQueryPages::keyedPagesReadEachRowOnce()
+{
+    QFETCH(int, step);
+    Result result{rowsWithKeys(keysFromTo(1, 100000)), true};
+    const QList<Row> held = readAll(result, 256, step, {});
+    QCOMPARE(held.size(), 100000);
+    QVERIFY2(result.rowsRead <= 100000 + result.statements, qPrintable(QString::number(result.rowsRead)));
+    QVERIFY2(result.largestPage <= PageReader::MaxKeyedPage + 1, qPrintable(QString::number(result.largestPage)));
+}
+
 namespace {
 
-bool seedSent(TestDatabase &db, int rows, const std::function<qint64(int)> &id = {}, const QString &day = QStringLiteral("2014-02-03"))
+bool seedSent(TestDatabase &db, int rows, const std::function<QVariant(int)> &id = {}, const QString &day = QStringLiteral("2014-02-03"))
 {
     if (!db.raw().transaction())
         return false;
     for (int i = 1; i <= rows; ++i) {
         if (!db.exec("insert into sendHis (ID, ReceMobile, SendMobile, Content, SendTime, SendCount) values (?, ?, '10086', ?, ?, 1)",
-                     {id ? id(i) : qint64(i), QStringLiteral("1380000%1").arg(i % 10000, 4, 10, QLatin1Char('0')),
+                     {id ? id(i) : QVariant(qint64(i)), QStringLiteral("1380000%1").arg(i % 10000, 4, 10, QLatin1Char('0')),
                       QStringLiteral("row %1").arg(i),
                       QStringLiteral("%1 %2").arg(day, QTime(0, 0).addSecs(i * 7 % 86400).toString("HH:mm:ss"))}))
             return false;
@@ -324,6 +366,71 @@ void TestQueryPages::equalKeysAcrossPages()
     QStringList got = contents(list);
     QCOMPARE(got.size(), 3000);
     QCOMPARE(QSet<QString>(got.cbegin(), got.cend()).size(), 3000);
+}
+
+namespace {
+
+// visit(x): counts the rows the engine tests, and keeps every one.
+void countVisit(sqlite3_context *context, int, sqlite3_value **)
+{
+    ++*static_cast<qint64 *>(sqlite3_user_data(context));
+    sqlite3_result_int(context, 1);
+}
+
+} // namespace
+
+// A keyed list read to its end, a screen at a time, makes SQLite test each row about once:
+// no page steps again over the rows before it, as one at an offset would.
+void TestQueryPages::keyedListVisitsEachRowOnce()
+{
+    DatabaseFixture f(TestDatabase::Engine::SQLite);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(seedReplies(f.db, 5000));
+    f.connection.open();
+    qint64 visits = 0;
+    auto *handle = *static_cast<sqlite3 *const *>(f.connection.database().driver()->handle().data());
+    QCOMPARE(sqlite3_create_function_v2(handle, "visit", 1, SQLITE_UTF8, &visits, countVisit, nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    Query list(f.connection);
+    list.setFetchInPages(100, "ID");
+    list.setSql("select * from Rece where visit(ID) order by ID desc");
+    list.open();
+    while (list.canFetchMore())
+        list.fetchMore(QueryTableModel::FetchBatch);
+    QCOMPARE(list.fetchedRowCount(), 5000);
+    QCOMPARE(list.valueAt(4999, 0).toInt(), 1);
+    QVERIFY2(visits <= 5000 + 5000 / 10, qPrintable(QString::number(visits)));
+}
+
+// Rows without a key are listed last, each once, also when they outnumber a page, and a
+// page that ends inside a run of equal keys leaves the run to the next.
+void TestQueryPages::rowsWithoutKeyComeLast()
+{
+    QFETCH(TestDatabase::Engine, engine);
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY2(seedSent(f.db, 700, [](int i) { return i % 5 == 0 ? QVariant() : QVariant(qint64(i / 4)); }),
+             qPrintable(f.db.lastErrorText()));
+    Query list(f.connection);
+    list.setFields(TableFields::sendHis());
+    list.setFetchInPages(100, "ID");
+    list.setSql("select * from sendHis where SendTime between :start and :end order by ID desc");
+    list.setParameter("start", "2014-02-03 00:00:00");
+    list.setParameter("end", "2014-02-03 23:59:59");
+    list.open();
+    QStringList got;
+    QList<QVariant> ids;
+    for (list.first(); !list.eof(); list.next()) {
+        got.append(list.field("Content").asString());
+        ids.append(list.field("ID").value());
+    }
+    QCOMPARE(got.size(), 700);
+    QCOMPARE(QSet<QString>(got.cbegin(), got.cend()).size(), 700);
+    const auto firstNull = std::find_if(ids.cbegin(), ids.cend(), [](const QVariant &id) { return id.isNull(); });
+    QCOMPARE(firstNull - ids.cbegin(), 560);
+    QVERIFY(std::all_of(firstNull, ids.cend(), [](const QVariant &id) { return id.isNull(); }));
+    for (qsizetype i = 1; i < 560; ++i)
+        QVERIFY(ids.at(i - 1).toLongLong() >= ids.at(i).toLongLong());
 }
 
 // The cursor moves over page ends as over any row; moving far reads up to there at once.

@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 #include "FakeDialogs.h"
+#include "HistoryStatements.h"
 #include "HistoryWindow.h"
 #include "MainWindowFixture.h"
 
@@ -117,6 +118,33 @@ private:
     Ids replyIds() const { return idsOf(replyGrid()); }
 
     int rowOfSent(qint64 id) const { return int(sentIds().indexOf(id)); }
+
+    static QStringList contentsOf(QTableView *grid)
+    {
+        idsOf(grid);   // every row fetched
+        QAbstractItemModel *model = grid->model();
+        QStringList contents;
+        for (int row = 0; row < model->rowCount(); ++row)
+            contents.append(model->data(model->index(row, 4)).toString());
+        return contents;
+    }
+
+    // `count` sent rows on Now's day, their IDs from `firstId` up, three rows to an ID;
+    // the texts of the rows stored.
+    QStringList storeSentRows(qint64 firstId, int count)
+    {
+        QStringList contents;
+        if (!m_f->db.raw().transaction())
+            return {};
+        for (int i = 0; i < count; ++i) {
+            const QString content = QStringLiteral("stored %1 %2").arg(firstId).arg(i);
+            if (!m_f->db.exec("insert into sendHis values (?, '13800000100', '10086', ?, ?, 1)",
+                              {firstId + i / 3, content, Now.addSecs(-i % 3600).toString("yyyy-MM-dd HH:mm:ss")}))
+                return {};
+            contents.append(content);
+        }
+        return m_f->db.raw().commit() ? contents : QStringList();
+    }
 
     void runFilter(Kind kind, QDate first, QDate last, const QString &number)
     {
@@ -382,6 +410,57 @@ private slots:
         sentGrid()->verticalScrollBar()->setValue(sentGrid()->verticalScrollBar()->maximum());
         QTRY_VERIFY(model->rowCount() > firstScreen);
         QCOMPARE(sentIds().size(), 1008);
+    }
+
+    void filteredListWhileRowsAreStored_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a range of few rows") << 1000;
+        QTest::newRow("a range of many rows") << HistoryStatements::SortedRangeRows + 600;
+    }
+
+    // A filtered list longer than a page lists every row its range held when it was filtered,
+    // once and newest first, and none of the rows stored while it is read.
+    void filteredListWhileRowsAreStored()
+    {
+        QFETCH(int, rows);
+        QStringList expected = storeSentRows(100, rows);
+        QCOMPARE(expected.size(), rows);
+        for (qint64 id : {8, 7, 6, 4, 3, 2})
+            expected.append(QStringLiteral("sent %1").arg(id));
+        show();
+        runFilter(Sent, Now.date(), Now.date(), QString());
+        QVERIFY(sentGrid()->model()->rowCount() < rows);
+        QCOMPARE(storeSentRows(1000000, 600).size(), 600);
+
+        const Ids ids = sentIds();
+        QVERIFY(std::is_sorted(ids.crbegin(), ids.crend()));
+        QStringList listed = contentsOf(sentGrid());
+        QCOMPARE(listed.size(), expected.size());
+        listed.sort();
+        expected.sort();
+        QCOMPARE(listed, expected);
+        QVERIFY(m_dialogs.shown.isEmpty());
+    }
+
+    // Enter and Esc press no button: the window stays, with the filter being typed.
+    void keysPressNoButton()
+    {
+        show();
+        auto *number = child<QLineEdit>("edtMobile");
+        number->setFocus();
+        QTest::keyClicks(number, QStringLiteral("1380"));
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+            QTest::keyClick(number, key);
+        sentGrid()->setFocus();
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape})
+            QTest::keyClick(sentGrid(), key);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(number->text(), QStringLiteral("1380"));
+        QCOMPARE(sentIds(), SentInTableOrder);   // no filter ran
+        QVERIFY(m_dialogs.shown.isEmpty());
+        QVERIFY(m_window->close());   // the close box
+        QVERIFY(!m_window->isVisible());
     }
 
     // A page that fails as the grid scrolls shows once; the rows already listed stay.
