@@ -128,6 +128,7 @@ struct Query::Private
     std::optional<QSqlQuery> statement;
     QString preparedSql;
     qsizetype boundCount = -1;
+    std::optional<bool> preparedYieldsRows;         // asked once, right after preparing
     EngineSupport::OdbcParameters odbcParameters;
 
     bool open = false;
@@ -256,7 +257,7 @@ void Query::open()
 std::optional<bool> Query::prepareForRows()
 {
     prepareStatement();
-    const std::optional<bool> rows = EngineSupport::yieldsRows(*d->statement, connection().currentEngine());
+    const std::optional<bool> rows = d->preparedYieldsRows;
     if (rows.has_value() && !*rows)
         throw noRowsError();
     return rows;
@@ -398,6 +399,7 @@ void Query::prepareStatement()
         return;
     d->statement.reset();
     d->preparedSql.clear();
+    d->preparedYieldsRows.reset();
     Connection &c = connection();
     QSqlQuery statement(c.database());
     statement.setForwardOnly(true);
@@ -408,6 +410,9 @@ void Query::prepareStatement()
         throw DatabaseError(c.errorText(sqlErrorText(statement.lastError())));
     if (c.currentEngine() == Engine::ODBC)
         EngineSupport::setOdbcQueryTimeout(statement, c.statementTimeout());
+    // Asked now, while the answer holds: once a cursor of the statement has been closed,
+    // MariaDB's ODBC driver reports no result columns until the statement runs again.
+    d->preparedYieldsRows = EngineSupport::yieldsRows(statement, c.currentEngine());
     d->statement = std::move(statement);
     d->preparedSql = d->effectiveSql;
     d->boundCount = d->effectiveValues.size();

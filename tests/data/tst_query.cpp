@@ -56,6 +56,8 @@ private slots:
     void valuesThatDoNotRead_data() { TestDatabase::addEngineRows(); }
     void valuesThatDoNotRead();
     void preparedStatementReused_data() { TestDatabase::addEngineRows(allEngines()); }
+    void preparedQueryReopened();
+    void preparedQueryReopened_data() { TestDatabase::addEngineRows(allEngines()); }
     void preparedStatementReused();
     void dateTimesReadAndCompare_data() { TestDatabase::addEngineRows(allEngines()); }
     void dateTimesReadAndCompare();
@@ -374,6 +376,35 @@ void TestQuery::preparedStatementReused()
     command.addParameter(QStringLiteral("x"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, command.execSql());
     QCOMPARE(f.db.count("send where Content = 'even' and ReceMobile = 'x'"), 0);
+}
+
+// A query with rows opened again and again on a connection that another query holds open
+// runs its kept statement again, with other values, and reads its new rows each time.
+void TestQuery::preparedQueryReopened()
+{
+    QFETCH(TestDatabase::Engine, engine);
+    Fixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(f.seedContent(3));
+    Query holder(f.connection);
+    holder.setSql("select * from customer");
+    holder.open();
+    Query batch(f.connection);
+    for (int port = 1; port <= 3; ++port) {
+        batch.setSql("select * from content where Port >= ? order by Port");
+        batch.addParameter(port);
+        batch.open();
+        QCOMPARE(batch.recordCount(), 4 - port);
+        QCOMPARE(batch.field("Port").asInteger(), port);
+        batch.close();
+    }
+    // Also when the kept statement is opened again without closing it first.
+    batch.open();
+    batch.setSql("select * from content where Port >= ? order by Port");
+    batch.addParameter(2);
+    batch.open();
+    QCOMPARE(batch.field("Port").asInteger(), 2);
+    QVERIFY(f.connection.isConnected());
 }
 
 void TestQuery::dateTimesReadAndCompare()
