@@ -158,6 +158,8 @@ void Connection::connectDatabase()
             EngineSupport::setUpSqlite(d->db, &d->clock);
         else if (d->engine == ConnectionString::Engine::MariaDB)
             EngineSupport::setUpMariaDb(d->db, d->statementTimeout);
+        else
+            EngineSupport::setUpOdbc(d->db, d->statementTimeout);
     } catch (const DatabaseError &error) {
         d->db.close();
         throw DatabaseError(errorText(error.text()));

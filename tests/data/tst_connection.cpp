@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <netinet/in.h>
@@ -87,6 +88,8 @@ private slots:
     void statementTimeout();
     void engineOfTheString_data();
     void engineOfTheString();
+    void tooLongValueRefusedOnALaxServer_data();
+    void tooLongValueRefusedOnALaxServer();
 
 private:
     static QList<TestDatabase::Engine> allEngines()
@@ -531,6 +534,49 @@ void TestConnection::engineOfTheString()
         QVERIFY_THROWS_EXCEPTION(DatabaseError, connection.engine());
     else
         QCOMPARE(int(connection.engine()), engine);
+}
+
+
+void TestConnection::tooLongValueRefusedOnALaxServer_data()
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("value");
+    const QString insertCustomer = QStringLiteral("insert into customer (CustomerTel, GroupName) values (?, '0')");
+    const QString insertQueued = QStringLiteral("insert into send (ReceMobile, Content, SendCount) values (?, 'x', 0)");
+    for (TestDatabase::Engine engine : TestDatabase::enginesToTest({TestDatabase::Engine::MariaDB,
+                                                                    TestDatabase::Engine::ODBC})) {
+        const QByteArray name = TestDatabase::engineName(engine).toUtf8();
+        QTest::addRow("%s: 21-digit customer", name.constData()) << engine << insertCustomer << QString(21, u'1');
+        QTest::addRow("%s: 30-digit customer", name.constData()) << engine << insertCustomer << QString(30, u'2');
+        QTest::addRow("%s: 21-digit queued number", name.constData()) << engine << insertQueued << QString(21, u'3');
+    }
+}
+
+// A server that is not in strict mode would store the value cut to its column, silently.
+void TestConnection::tooLongValueRefusedOnALaxServer()
+{
+    QFETCH(TestDatabase::Engine, engine);
+    QFETCH(QString, statement);
+    QFETCH(QString, value);
+    KELMOR_SKIP_WITHOUT_ROWS();
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    const QString globalMode = f.db.scalar("select @@GLOBAL.sql_mode").toString();
+    // The session takes the server's mode when it connects; the server's is put back at once.
+    QVERIFY2(f.db.exec("set global sql_mode = 'NO_ENGINE_SUBSTITUTION'"), qPrintable(f.db.lastErrorText()));
+    {
+        const auto restore = qScopeGuard([&] { f.db.exec(QStringLiteral("set global sql_mode = ?"), {globalMode}); });
+        f.connection.open();
+    }
+    QCOMPARE(f.db.scalar("select @@GLOBAL.sql_mode").toString(), globalMode);
+    Query insert(f.connection);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, insert.execSql(statement, {value}));
+    QCOMPARE(f.db.count("customer"), 0);
+    QCOMPARE(f.db.count("send"), 0);
+    // A value that fits is stored as it is.
+    insert.execSql(statement, {value.left(20)});
+    QCOMPARE(f.db.count("customer") + f.db.count("send"), 1);
 }
 
 QTEST_MAIN(TestConnection)
