@@ -61,7 +61,11 @@ QString odbcDiagnostic(SQLHANDLE statement)
     if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, state, &nativeError, message,
                                       SQLSMALLINT(std::size(message)), &length)))
         return QStringLiteral("The ODBC driver refused a parameter.");
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(message), qMin<int>(length, std::size(message) - 1));
+    // Up to the NUL: a driver may count the length in bytes, not in characters.
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(message),
+                                            qMin<int>(length, std::size(message) - 1));
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
 }
 
 // Lets a statement read tables and call functions, nothing else: no write, no PRAGMA, no
@@ -126,8 +130,10 @@ void setUpMariaDbSession(const QSqlDatabase &db, int statementTimeoutSeconds)
     if (!strict.exec(QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
                                     "'STRICT_ALL_TABLES')")))
         throw DatabaseError(sqlErrorText(strict.lastError()));
-    // MariaDB ends an overlong statement itself; MySQL knows no such variable, so this may fail.
+    // The server ends an overlong statement itself, the reading of its rows included. Each
+    // server knows one of the two variables; the other one fails.
     QSqlQuery(db).exec(QStringLiteral("SET SESSION max_statement_time=%1").arg(statementTimeoutSeconds));
+    QSqlQuery(db).exec(QStringLiteral("SET SESSION max_execution_time=%1").arg(statementTimeoutSeconds * 1000));
 }
 
 const QString notReading = QStringLiteral(

@@ -131,6 +131,8 @@ struct Query::Private
     std::optional<bool> preparedYieldsRows;         // asked once, right after preparing
     EngineSupport::OdbcParameters odbcParameters;
 
+    std::chrono::steady_clock::duration engineTime{};   // the running statement's, reading included
+
     bool open = false;
     QStringList columnNames;
     QHash<QString, int> columnByName;   // lower-case name -> first column of that name
@@ -462,8 +464,8 @@ void Query::bindParameters()
 void Query::execute()
 {
     Connection &c = connection();
-    c.armStatementClock();
-    const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
+    d->engineTime = {};
+    const auto timed = runTimed();
     if (!d->statement->exec()) {
         const QSqlError error = d->statement->lastError();
         throw DatabaseError(c.errorText(sqlErrorText(error)), EngineSupport::causeOf(error, c.currentEngine()));
@@ -517,11 +519,27 @@ int Query::columnIndex(const QString &name) const
     return d->columnByName.value(name.toLower(), -1);
 }
 
+// Arms the statement clock with what is left of the statement's time; the time until the
+// returned guard ends counts as spent. One budget for running and reading: a statement
+// whose rows trickle in is bounded as a whole, not row by row.
+Query::TimedRun Query::runTimed()
+{
+    Connection &c = connection();
+    c.armStatementClock(d->engineTime);
+    return TimedRun(this, std::chrono::steady_clock::now());
+}
+
+Query::TimedRun::~TimedRun()
+{
+    m_query->d->engineTime += std::chrono::steady_clock::now() - m_start;
+    if (m_query->d->connection)
+        m_query->d->connection->disarmStatementClock();
+}
+
 bool Query::fetchRow()
 {
     Connection &c = connection();
-    c.armStatementClock();
-    const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
+    const auto timed = runTimed();
     if (!d->statement->next()) {
         if (d->statement->lastError().isValid())
             throw DatabaseError(c.errorText(sqlErrorText(d->statement->lastError())));
@@ -790,8 +808,7 @@ QList<QList<QVariant>> Query::readPage(qint64 offset, qint64 limit)
     Connection &c = connection();
     QList<QList<QVariant>> rows;
     {
-        c.armStatementClock();
-        const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
+        const auto timed = runTimed();
         while (d->statement->next())
             rows.append(statementRow());
         if (d->statement->lastError().isValid())

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -122,6 +123,19 @@ private:
     void resolveParameters();
     void bindParameters();
     void execute();
+    class TimedRun
+    {
+    public:
+        TimedRun(Query *query, std::chrono::steady_clock::time_point start) : m_query(query), m_start(start) {}
+        ~TimedRun();
+        TimedRun(const TimedRun &) = delete;
+        TimedRun &operator=(const TimedRun &) = delete;
+
+    private:
+        Query *m_query;
+        std::chrono::steady_clock::time_point m_start;
+    };
+    [[nodiscard]] TimedRun runTimed();
     void announceOpen();
     void requireReading(const std::optional<bool> &yieldsRows);
     void finishReading(EngineSupport::ReadingRun &run);

@@ -88,6 +88,8 @@ private slots:
     void statementTimeout();
     void engineOfTheString_data();
     void engineOfTheString();
+    void odbcPasswordOfAnyText_data();
+    void odbcPasswordOfAnyText();
     void tooLongValueRefusedOnALaxServer_data();
     void tooLongValueRefusedOnALaxServer();
 
@@ -536,6 +538,52 @@ void TestConnection::engineOfTheString()
         QCOMPARE(int(connection.engine()), engine);
 }
 
+
+void TestConnection::odbcPasswordOfAnyText_data()
+{
+    QTest::addColumn<QString>("password");
+    // No quote or backslash: the test writes them into a statement.
+    QTest::newRow("holding .dsn") << QStringLiteral("pass.dsn");
+    QTest::newRow("holding .DSN, ; and }") << QStringLiteral("a.DSN;b}c");
+    QTest::newRow("holding DRIVER=") << QStringLiteral("DRIVER=x");
+}
+
+// A password is only a password, whatever it holds.
+void TestConnection::odbcPasswordOfAnyText()
+{
+    QFETCH(QString, password);
+    if (!TestDatabase::enginesToTest({TestDatabase::Engine::ODBC}).contains(TestDatabase::Engine::ODBC))
+        QSKIP("no ODBC driver for the test server");
+    TestDatabase db(TestDatabase::Engine::ODBC);
+    KELMOR_VERIFY_DATABASE(db);
+    const QString user = QStringLiteral("kelmor_pw_%1").arg(QTest::currentDataTag() ? qHash(QByteArray(QTest::currentDataTag())) % 100000 : 0);
+    const QStringList hosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
+    for (const QString &host : hosts)
+        QVERIFY2(db.exec(QStringLiteral("create or replace user '%1'@'%2' identified by '%3'").arg(user, host, password)),
+                 qPrintable(db.lastErrorText()));
+    const auto dropUsers = qScopeGuard([&] {
+        for (const QString &host : hosts)
+            db.exec(QStringLiteral("drop user if exists '%1'@'%2'").arg(user, host));
+    });
+    const QString server = qEnvironmentVariable("KELMOR_TEST_MARIADB_HOST").isEmpty()
+        ? QStringLiteral("Socket={%1}").arg(qEnvironmentVariable("KELMOR_TEST_MARIADB_SOCKET"))
+        : QStringLiteral("Server=%1;Port=%2").arg(qEnvironmentVariable("KELMOR_TEST_MARIADB_HOST"),
+                                                  qEnvironmentVariable("KELMOR_TEST_MARIADB_PORT"));
+    Connection connection;
+    connection.setConnectionString(QStringLiteral("Provider=ODBC;Driver={%1};%2;UID=%3;PWD={%4}")
+                                       .arg(qEnvironmentVariable("KELMOR_TEST_ODBC_DRIVER"), server, user,
+                                            QString(password).replace(u'}', QStringLiteral("}}"))));
+    try {
+        connection.open();
+    } catch (const DatabaseError &error) {
+        QVERIFY2(!error.text().contains(password), "the password is shown");
+        QFAIL(qPrintable(error.text()));
+    }
+    Query query(connection);
+    query.setSql("select current_user() as who");
+    query.open();
+    QVERIFY(query.field("who").asString().startsWith(user + u'@'));
+}
 
 void TestConnection::tooLongValueRefusedOnALaxServer_data()
 {

@@ -5,6 +5,7 @@
 #include "TableFields.h"
 #include "TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -197,6 +198,45 @@ private slots:
         command.setSql("select fts3_tokenizer('kelmor', fts3_tokenizer('simple')) as registered");
         QVERIFY_THROWS_EXCEPTION(DatabaseError, command.open());
         QVERIFY(!command.isOpen());
+    }
+
+    // The statement time-out bounds a filter as a whole, the reading of its rows included,
+    // also when the rows come one by one, each well within the time-out.
+    void boundedAsAWhole_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("sql");
+        for (Engine engine : TestDatabase::enginesToTest(AllEngines)) {
+            const QString sql = engine == Engine::SQLite
+                ? QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 20000000) "
+                                 "select customer.* from n cross join customer where n.x % 500000 = 0")
+                : QStringLiteral("select c.* from customer c where benchmark(20000000, md5('x')) = 0");
+            QTest::newRow(qPrintable(TestDatabase::engineName(engine))) << engine << sql;
+        }
+    }
+
+    void boundedAsAWhole()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, sql);
+        Fixture f(engine);
+        KELMOR_VERIFY_DATABASE(f.db);
+        QVERIFY(f.seedCustomers(3));
+        f.connection.setStatementTimeout(2);
+        Query filter(f.connection);
+        filter.setReadOnly(true);
+        filter.setFields(TableFields::customer());
+        filter.setSql(sql);
+        QElapsedTimer held;
+        held.start();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, {
+            filter.open();
+            filter.fetchAll();
+        });
+        qInfo("given up after %lld ms", held.elapsed());
+        QVERIFY(!filter.isOpen() || filter.fetchedRowCount() < 120);
+        filter.close();
+        QVERIFY(f.connectionStillWrites());
     }
 
     // A plain query reads as any list does: declared fields, lazy rows, then writes go on;
