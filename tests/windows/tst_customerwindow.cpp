@@ -4,9 +4,11 @@
 #include "FakeDialogs.h"
 #include "TestDatabase.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -573,6 +575,28 @@ private slots:
         QVERIFY(m_f->click("BitBtn1"));
         QCOMPARE(m_f->db.count("customer"), 4);
         QCOMPARE(m_f->gridNumbers().size(), 4);
+    }
+
+    // A pasted statement longer than a line edit's usual limit is taken whole: cut, it would
+    // lose its last condition and list every customer.
+    void longFilterTakenWhole()
+    {
+        QVERIFY(m_f->seedNumbered(3));
+        QVERIFY(m_f->addChannel(QStringLiteral("text"), QStringLiteral("启用"), QStringLiteral("10086")));
+        m_f->show();
+        const QString filter = QStringLiteral("select * from customer where 1=1") + QString(40000, u' ')
+            + QStringLiteral("and 1=0");
+        QLineEdit *find = m_f->edit("edtFind");
+        QGuiApplication::clipboard()->setText(filter);
+        find->clear();
+        find->setFocus();
+        find->paste();
+        QCOMPARE(find->text().size(), filter.size());
+        QVERIFY(m_f->click("BitBtn3"));
+        QCOMPARE(m_f->gridNumbers(), QStringList());
+        QVERIFY(m_f->click("BitBtn5"));
+        QCOMPARE(m_f->db.count("send"), 0);
+        QVERIFY(m_f->dialogs.shown.isEmpty());
     }
 
     // Statements that would switch the session back to writing, per engine.
