@@ -11,13 +11,15 @@ class DatabaseError : public std::runtime_error
 {
 public:
     // What the database said went wrong, where a caller must tell it apart.
-    enum class Cause { Other, DuplicateKey };
+    enum class Cause { Other, DuplicateKey, TooLarge };
 
     explicit DatabaseError(const QString &text, Cause cause = Cause::Other);
     QString text() const { return m_text; }
     Cause cause() const { return m_cause; }
     // The database refused a row whose unique key another row holds already.
     bool isDuplicateKey() const { return m_cause == Cause::DuplicateKey; }
+    // A result larger than the list that reads it may hold (Query::setRowLimit).
+    bool isTooLarge() const { return m_cause == Cause::TooLarge; }
 
 private:
     QString m_text;

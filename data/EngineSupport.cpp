@@ -282,7 +282,7 @@ void requireReading(const QSqlDatabase &db, const QString &sql, Engine engine)
         throw DatabaseError(error);
 }
 
-ReadingRun::ReadingRun(QSqlDatabase db, Engine engine)
+ReadingRun::ReadingRun(QSqlDatabase db, Engine engine, int rowLimit)
     : m_db(std::move(db))
     , m_engine(engine)
 {
@@ -292,13 +292,13 @@ ReadingRun::ReadingRun(QSqlDatabase db, Engine engine)
         // prepared statement of the connection, and a list still being read then aborts.
         return;
     case Engine::MariaDB:
-        startReadOnlyTransaction();
+        startReadOnlyTransaction(rowLimit);
         break;
     case Engine::ODBC:
         // A rollback cannot undo a write to a table without transactions (Aria, MyISAM).
         m_readOnlyServer = odbcServerIsMariaDb(m_db);
         if (m_readOnlyServer)
-            startReadOnlyTransaction();
+            startReadOnlyTransaction(rowLimit);
         else if (!m_db.transaction())
             throw DatabaseError(sqlErrorText(m_db.lastError()));
         break;
@@ -307,11 +307,21 @@ ReadingRun::ReadingRun(QSqlDatabase db, Engine engine)
 }
 
 // Blocks every write, also one inside a stored function; DDL never gets here (no rows).
-void ReadingRun::startReadOnlyTransaction()
+void ReadingRun::startReadOnlyTransaction(int rowLimit)
 {
     QSqlQuery start(m_db);
     if (!start.exec(QStringLiteral("START TRANSACTION READ ONLY")))
         throw DatabaseError(sqlErrorText(start.lastError()));
+    // The client library holds the whole result before a row is read: the bound must stop
+    // the server, or memory runs out first.
+    if (rowLimit > 0) {
+        m_selectLimited = true;
+        if (!start.exec(QStringLiteral("SET SESSION sql_select_limit = %1").arg(qint64(rowLimit) + 1))) {
+            const QString error = sqlErrorText(start.lastError());
+            start.exec(QStringLiteral("ROLLBACK"));
+            throw DatabaseError(error);
+        }
+    }
 }
 
 ReadingRun::~ReadingRun()
@@ -336,6 +346,9 @@ void ReadingRun::finish(QString *error)
     if (m_engine == Engine::MariaDB || m_readOnlyServer) {
         QSqlQuery rollback(m_db);
         if (!rollback.exec(QStringLiteral("ROLLBACK")))
+            failure = rollback.lastError();
+        if (m_selectLimited && !rollback.exec(QStringLiteral("SET SESSION sql_select_limit = DEFAULT"))
+            && !failure.isValid())
             failure = rollback.lastError();
     } else if (!m_db.rollback()) {
         failure = m_db.lastError();

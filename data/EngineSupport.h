@@ -66,7 +66,8 @@ void requireReading(const QSqlDatabase &db, const QString &sql, Engine engine);
 class ReadingRun
 {
 public:
-    ReadingRun(QSqlDatabase db, Engine engine);   // throws DatabaseError
+    // A rowLimit above 0 asks MariaDB for no more than rowLimit + 1 rows.
+    ReadingRun(QSqlDatabase db, Engine engine, int rowLimit = 0);   // throws DatabaseError
     ~ReadingRun();
     ReadingRun(const ReadingRun &) = delete;
     ReadingRun &operator=(const ReadingRun &) = delete;
@@ -74,11 +75,12 @@ public:
 
 private:
     void finish(QString *error);
-    void startReadOnlyTransaction();
+    void startReadOnlyTransaction(int rowLimit);
 
     QSqlDatabase m_db;
     Engine m_engine;
     bool m_readOnlyServer = false;   // ODBC to MariaDB or MySQL
+    bool m_selectLimited = false;
     bool m_running = false;
 };
 

@@ -139,6 +139,8 @@ struct Query::Private
     QList<QList<FieldKind>> columnKinds;
     QList<bool> dateTimeText;            // SQLite date-time columns, read as QDateTime
     QList<QList<QVariant>> rows;
+    int rowLimit = 0;
+    qint64 heldBytes = 0;                // an estimate of what rows holds
     bool allFetched = false;
     int current = -1;
     bool eof = true;
@@ -237,7 +239,7 @@ void Query::open()
         bindParameters();
         std::optional<EngineSupport::ReadingRun> reading;
         if (d->readOnly)
-            reading.emplace(c.database(), c.currentEngine());
+            reading.emplace(c.database(), c.currentEngine(), d->rowLimit);
         execute();
         if (!d->statement->isSelect())
             throw noRowsError();
@@ -358,6 +360,7 @@ void Query::closeQuietly()
     d->columnKinds.clear();
     d->dateTimeText.clear();
     d->rows.clear();
+    d->heldBytes = 0;
     d->allFetched = false;
     d->current = -1;
     d->eof = true;
@@ -547,8 +550,69 @@ bool Query::fetchRow()
         finishStatement();   // releases the engine's cursor and read lock early
         return false;
     }
-    d->rows.append(statementRow());
+    QList<QVariant> row = statementRow();
+    if (d->rowLimit > 0)
+        holdWithinLimit(row);
+    d->rows.append(std::move(row));
     return true;
+}
+
+namespace {
+
+qint64 heldSize(const QVariant &value)
+{
+    qint64 size = sizeof(QVariant);
+    if (value.typeId() == QMetaType::QString)
+        size += 32 + qint64(sizeof(QChar)) * static_cast<const QString *>(value.constData())->size();
+    else if (value.typeId() == QMetaType::QByteArray)
+        size += 32 + static_cast<const QByteArray *>(value.constData())->size();
+    return size;
+}
+
+} // namespace
+
+void Query::holdWithinLimit(const QList<QVariant> &row)
+{
+    qint64 size = 64;
+    for (const QVariant &value : row)
+        size += heldSize(value);
+    if (d->rows.size() >= d->rowLimit || d->heldBytes + size > MaxHeldBytes)
+        throw DatabaseError(QStringLiteral("查询结果太大(超过 %1 行或 %2 MB),无法全部列出,请缩小查询范围。")
+                                .arg(d->rowLimit)
+                                .arg(MaxHeldBytes >> 20),
+                            DatabaseError::Cause::TooLarge);
+    d->heldBytes += size;
+}
+
+void Query::setRowLimit(int rows)
+{
+    d->rowLimit = qMax(0, rows);
+}
+
+int Query::rowLimit() const
+{
+    return d->rowLimit;
+}
+
+void Query::takeResult(Query &other)
+{
+    if (&other == this || other.d->connection != d->connection || !other.d->open || !other.d->allFetched
+        || other.d->paged)
+        throw DatabaseError(QStringLiteral("A query takes over only the whole result of another on its connection."));
+    close();
+    d->sql = other.d->sql;
+    d->parameters = other.d->parameters;
+    d->named = other.d->named;
+    d->columnNames = std::move(other.d->columnNames);
+    d->columnByName = std::move(other.d->columnByName);
+    d->columnKinds = std::move(other.d->columnKinds);
+    d->dateTimeText = std::move(other.d->dateTimeText);
+    d->rows = std::move(other.d->rows);
+    d->heldBytes = std::exchange(other.d->heldBytes, 0);
+    d->allFetched = true;
+    d->open = true;
+    other.close();
+    announceOpen();
 }
 
 QList<QVariant> Query::statementRow() const

@@ -58,6 +58,20 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
 
+    // Bounds a list that holds its whole result: reading a row past `rows`, or past
+    // MaxHeldBytes of values, throws DatabaseError (isTooLarge()) and leaves the query as a
+    // failed open or fetch does. On MariaDB, also through ODBC, a query held to reading asks
+    // the server for no more than one row past the bound. 0: no bound (the default).
+    void setRowLimit(int rows);
+    int rowLimit() const;
+    static constexpr qint64 MaxHeldBytes = qint64(256) << 20;
+
+    // Takes over the whole result of `other`, an open query on the same connection that has
+    // read every row, with its statement and values; `other` closes. This query then stands
+    // open on those rows as after open(), cursor on the first. So a list keeps what it shows
+    // until a new result has been read whole.
+    void takeResult(Query &other);
+
     // Reads the rows in pages (rowsPerPage at least), each page a short statement of its
     // own: the statement followed by a row limit and an offset, read to its end at once. No
     // result then stays pending on the connection, which other statements share: MariaDB's
@@ -143,6 +157,7 @@ private:
     void checkDeclaredFields();
     void describeColumns();
     bool fetchRow();
+    void holdWithinLimit(const QList<QVariant> &row);
     QList<QVariant> statementRow() const;
     bool readsInPages() const;
     void openInPages();

@@ -239,6 +239,56 @@ private slots:
         QVERIFY(f.connectionStillWrites());
     }
 
+    // A list bounded in rows refuses a larger result when it reads it, on every engine, and
+    // leaves the connection as it was: no row bound left on the session.
+    void tooLargeResultRefused_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("readOnly");
+        for (Engine engine : TestDatabase::enginesToTest(AllEngines)) {
+            QTest::addRow("%s: held to reading", qPrintable(TestDatabase::engineName(engine))) << engine << true;
+            QTest::addRow("%s: a list of ours", qPrintable(TestDatabase::engineName(engine))) << engine << false;
+        }
+    }
+
+    void tooLargeResultRefused()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, readOnly);
+        Fixture f(engine);
+        KELMOR_VERIFY_DATABASE(f.db);
+        QVERIFY(f.seedCustomers(3));
+        const QString rows = engine == Engine::SQLite
+            ? QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < %1) "
+                             "select customer.* from n cross join customer")
+            : QStringLiteral("select customer.* from seq_1_to_%1 cross join customer");
+        Query list(f.connection);
+        list.setReadOnly(readOnly);
+        list.setFields(TableFields::customer());
+        list.setRowLimit(300);
+        list.setSql(rows.arg(101));   // 303 rows
+        try {
+            list.open();
+            list.fetchAll();
+            QFAIL("the result was held");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.isTooLarge(), qPrintable(error.text()));
+        }
+        list.close();
+        QVERIFY(f.connectionStillWrites());
+        // Right at the bound the list is held whole.
+        list.setSql(rows.arg(100));
+        list.open();
+        list.fetchAll();
+        QCOMPARE(list.recordCount(), 300);
+        if (engine != Engine::SQLite) {
+            Query session(f.connection);
+            session.setSql("select @@sql_select_limit as bound");
+            session.open();
+            QVERIFY(session.field("bound").value().toULongLong() > 1000000);
+        }
+    }
+
     // A plain query reads as any list does: declared fields, lazy rows, then writes go on;
     // another query held to reading leaves a list still being read intact.
     void readingWorks_data() { TestDatabase::addEngineRows(AllEngines); }
