@@ -1,6 +1,7 @@
 #include "DatabaseError.h"
 
 #include <QSqlError>
+#include <QtGlobal>
 #include <QStringDecoder>
 
 DatabaseError::DatabaseError(const QString &text, Cause cause)
@@ -42,6 +43,24 @@ bool saysNothing(const QString &text)
 }
 
 } // namespace
+
+namespace {
+
+QtMessageHandler previousMessageHandler = nullptr;
+
+void writeUpToNul(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (previousMessageHandler)
+        previousMessageHandler(type, context, upToNul(message));
+}
+
+} // namespace
+
+void cutMessagesAtNul()
+{
+    if (!previousMessageHandler)
+        previousMessageHandler = qInstallMessageHandler(writeUpToNul);
+}
 
 QString sqlErrorText(const QSqlError &error)
 {

@@ -28,3 +28,8 @@ private:
 
 // The database's own text of a Qt SQL error, or the driver's when the database gave none.
 QString sqlErrorText(const QSqlError &error);
+
+// Cuts every message of the program at its first NUL before the handler installed before
+// writes it: Qt's ODBC driver warns with driver diagnostics, whose length a driver may give
+// wrongly, so that leftover memory would follow on stderr. Call once, at program start.
+void cutMessagesAtNul();

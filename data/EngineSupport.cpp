@@ -255,15 +255,18 @@ DatabaseError::Cause causeOf(const QSqlError &error, Engine engine)
                                                        : DatabaseError::Cause::Other;
 }
 
-void requireReading(const QSqlDatabase &db, const QString &sql, Engine engine)
+void requireQueryText(const QString &sql, Engine engine)
 {
     // The servers commit before maintenance statements (OPTIMIZE, REPAIR, ...) whatever the
     // transaction; only a query goes to them.
-    if (engine != Engine::SQLite) {
-        if (!startsAsQuery(sql))
-            throw DatabaseError(notReading);
-        return;
-    }
+    if (engine != Engine::SQLite && !startsAsQuery(sql))
+        throw DatabaseError(notReading);
+}
+
+void requireReading(const QSqlDatabase &db, const QString &sql, Engine engine)
+{
+    if (engine != Engine::SQLite)
+        return requireQueryText(sql, engine);
     auto *handle = handleOf<sqlite3 *>(db.driver()->handle(), {"sqlite3*"});
     if (!handle)
         throw DatabaseError(QStringLiteral("The SQLite connection has no handle."));

@@ -58,6 +58,9 @@ DatabaseError::Cause causeOf(const QSqlError &error, Engine engine);
 // a read-only statement; the servers take only a query (startsAsQuery), and rely on
 // ReadingRun and on being refused a second statement.
 void requireReading(const QSqlDatabase &db, const QString &sql, Engine engine);
+// The servers' part of requireReading(), which needs no prepared statement: so a statement
+// that is no query never reaches the server, not even to be prepared.
+void requireQueryText(const QString &sql, Engine engine);
 
 // Runs a statement so that it cannot write, from construction to end(): MariaDB, also
 // through ODBC, in a read-only transaction, other ODBC servers in a transaction, all rolled

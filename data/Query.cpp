@@ -233,6 +233,8 @@ void Query::open()
     if (readsInPages())
         return openInPages();
     try {
+        if (d->readOnly)
+            EngineSupport::requireQueryText(d->sql, c.currentEngine());
         const std::optional<bool> rows = prepareForRows();
         if (d->readOnly)
             requireReading(rows);

@@ -107,6 +107,19 @@ private slots:
         QVERIFY2(!text.contains(QLatin1String("not an error")), qPrintable(text));
     }
 
+    // A warning that carries a diagnostic read past its NUL reaches stderr without the rest.
+    void messagesCutAtNul()
+    {
+        static QStringList written;
+        written.clear();
+        const QtMessageHandler original = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { written.append(message); });
+        cutMessagesAtNul();
+        qWarning().noquote() << QStringLiteral("重复的号码") + QChar(0) + QStringLiteral("CREATE TABLE customer");
+        qInstallMessageHandler(original);
+        QCOMPARE(written, QStringList{QStringLiteral("重复的号码")});
+    }
+
     void causeDefaultsToOther()
     {
         QVERIFY(!DatabaseError(QStringLiteral("text")).isDuplicateKey());

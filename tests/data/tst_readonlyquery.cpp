@@ -150,6 +150,31 @@ private slots:
         QVERIFY(f.connectionStillWrites());
     }
 
+    // A statement that is no query is refused before the server sees it, even to prepare it.
+    void refusedBeforeReachingTheServer()
+    {
+        if (!TestDatabase::enginesToTest({Engine::MariaDB}).contains(Engine::MariaDB))
+            QSKIP("no MariaDB test server");
+        Fixture f(Engine::MariaDB);
+        KELMOR_VERIFY_DATABASE(f.db);
+        Query holder(f.connection);
+        holder.setSql("select * from customer");
+        holder.open();
+        const auto prepared = [&] {
+            Query status(f.connection);
+            status.setSql("select variable_value as n from information_schema.session_status "
+                          "where variable_name = 'COM_STMT_PREPARE'");
+            status.open();
+            return status.field("n").value().toLongLong();
+        };
+        const qint64 before = prepared();
+        Query filter(f.connection);
+        filter.setReadOnly(true);
+        filter.setSql("optimize table customer");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, filter.open());
+        QCOMPARE(prepared(), before + 1);   // the status query's own
+    }
+
     // Queries pass whatever comes before their first word; on SQLite any query does.
     void queriesRun_data()
     {
