@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include "DatabaseError.h"
 #include "Dialogs.h"
 #include "Gateway.h"
 #include "InterfaceLanguage.h"
@@ -10,6 +11,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    cutMessagesAtNul();
     // The title names the program to the window system and captions the default error box.
     QApplication::setApplicationName(AppInfo::title);
     // Before any window: Qt's buttons and dialogs speak Chinese whatever the desktop does.

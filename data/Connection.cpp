@@ -158,6 +158,8 @@ void Connection::connectDatabase()
             EngineSupport::setUpSqlite(d->db, &d->clock);
         else if (d->engine == ConnectionString::Engine::MariaDB)
             EngineSupport::setUpMariaDb(d->db, d->statementTimeout);
+        else
+            EngineSupport::setUpOdbc(d->db, d->statementTimeout);
     } catch (const DatabaseError &error) {
         d->db.close();
         throw DatabaseError(errorText(error.text()));
@@ -220,7 +222,9 @@ void Connection::prepareMariaDb(const ConnectionString &settings)
 
 void Connection::prepareOdbc(const ConnectionString &settings)
 {
-    QString odbc = settings.odbcString();
+    // The password goes apart: Qt's ODBC driver takes a string holding ".dsn" anywhere for
+    // the name of a DSN file, and it adds the password only after looking.
+    QString odbc = settings.odbcString(false);
     // MariaDB's driver ignores the login time-out attribute and reads its own key.
     const QString driverName = settings.value(QStringLiteral("driver"));
     if ((driverName.contains(QLatin1String("mariadb"), Qt::CaseInsensitive)
@@ -229,7 +233,7 @@ void Connection::prepareOdbc(const ConnectionString &settings)
         odbc += QStringLiteral(";CONN_TIMEOUT=%1").arg(d->connectTimeout);
     d->db.setDatabaseName(qtOdbcName(odbc));
     d->db.setUserName(QString());
-    d->db.setPassword(QString());
+    d->db.setPassword(settings.odbcPassword());
     d->db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(d->connectTimeout));
 }
 
@@ -345,9 +349,9 @@ QString Connection::errorText(const QString &text) const
     return scrubbed;
 }
 
-void Connection::armStatementClock()
+void Connection::armStatementClock(std::chrono::steady_clock::duration spent)
 {
-    d->clock.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(d->statementTimeout);
+    d->clock.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(d->statementTimeout) - spent;
     d->clock.expired = false;
     d->clock.armed = true;
 }

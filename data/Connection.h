@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 class Query;
@@ -82,7 +83,9 @@ private:
     void prepareOdbc(const ConnectionString &settings);
     ConnectionString::Engine currentEngine() const;
     QString errorText(const QString &text) const;   // without any password; a time-out says so
-    void armStatementClock();
+    // The deadline falls when the statement has spent the statement time-out in the engine,
+    // `spent` of it already (reading its rows counts).
+    void armStatementClock(std::chrono::steady_clock::duration spent = {});
     void disarmStatementClock();
     int statementTimeout() const;
 

@@ -301,11 +301,11 @@ QString ConnectionString::password() const
     return firstOf({"password", "pwd"});
 }
 
-QString ConnectionString::odbcString() const
+QString ConnectionString::odbcString(bool withPassword) const
 {
     QStringList parts;
     for (const Entry &entry : m_entries) {
-        if (isOneOf(entry.key, {"provider"}) || isIgnoredKey(entry.key))
+        if (isOneOf(entry.key, {"provider"}) || isIgnoredKey(entry.key) || (!withPassword && isSecretKey(entry.key)))
             continue;
         // The data source name goes first: Qt's ODBC driver looks for it there.
         const QString part = entry.key + u'=' + odbcQuoted(entry.value);
@@ -315,6 +315,14 @@ QString ConnectionString::odbcString() const
             parts.append(part);
     }
     return parts.join(u';');
+}
+
+QString ConnectionString::odbcPassword() const
+{
+    const QString password = firstOf({"password", "pwd"});
+    if (password.isEmpty())
+        return {};
+    return u'{' + QString(password).replace(QStringLiteral("}"), QStringLiteral("}}")) + u'}';
 }
 
 bool ConnectionString::isSecretKey(const QString &key)

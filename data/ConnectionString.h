@@ -44,8 +44,11 @@ public:
     QString database() const;
     QString userName() const;
     QString password() const;
-    // ODBC: the string handed to the driver manager (every key but Provider), never ending in ";".
-    QString odbcString() const;
+    // ODBC: the string handed to the driver manager (every key but Provider), never ending in ";";
+    // without the password it leaves that to odbcPassword().
+    QString odbcString(bool withPassword = true) const;
+    // ODBC: the password in braces, fit to follow "PWD="; empty when none is given.
+    QString odbcPassword() const;
 
     // Every value that must never be shown (passwords), for scrubbing error texts.
     QStringList secrets() const;

@@ -64,23 +64,79 @@ QString odbcDiagnostic(SQLHANDLE statement)
     if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, state, &nativeError, message,
                                       SQLSMALLINT(std::size(message)), &length)))
         return QStringLiteral("ODBC驱动拒绝了一个参数。");
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(message), qMin<int>(length, std::size(message) - 1));
+    // Up to the NUL: a driver may count the length in bytes, not in characters.
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(message),
+                                            qMin<int>(length, std::size(message) - 1));
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
 }
 
 // Lets a statement read tables and call functions, nothing else: no write, no PRAGMA, no
-// ATTACH, no transaction.
-int onlyReading(void *refused, int action, const char *, const char *, const char *, const char *)
+// ATTACH, no transaction. fts3_tokenizer() hands out and takes in raw pointers.
+int onlyReading(void *refused, int action, const char *, const char *function, const char *, const char *)
 {
     switch (action) {
+    case SQLITE_FUNCTION:
+        if (function && qstricmp(function, "fts3_tokenizer") == 0)
+            break;
+        return SQLITE_OK;
     case SQLITE_SELECT:
     case SQLITE_READ:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     default:
-        *static_cast<bool *>(refused) = true;
-        return SQLITE_DENY;
+        break;
     }
+    *static_cast<bool *>(refused) = true;
+    return SQLITE_DENY;
+}
+
+bool isBlank(QChar c)
+{
+    return c.isSpace() || c == QChar(0);
+}
+
+// The position after the line comment or block comment at `i`, or -1 when none starts there.
+// A MariaDB "executable comment" (/*! ... */, /*M! ... */) is code, not a comment: -2.
+qsizetype afterComment(const QString &sql, qsizetype i)
+{
+    const QStringView rest = QStringView(sql).mid(i);
+    if (rest.startsWith(u"--") || rest.startsWith(u'#')) {
+        const qsizetype end = sql.indexOf(u'\n', i);
+        return end < 0 ? sql.size() : end + 1;
+    }
+    if (rest.startsWith(u"/*")) {
+        if (rest.startsWith(u"/*!") || rest.startsWith(u"/*M!", Qt::CaseInsensitive))
+            return -2;
+        const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+        return end < 0 ? sql.size() : end + 2;
+    }
+    return -1;
+}
+
+QString odbcDbmsName(const QSqlDatabase &db)
+{
+    SQLHANDLE connection = db.driver() ? handleOf<SQLHANDLE>(db.driver()->handle(), {"SQLHANDLE", "void*"}) : nullptr;
+    if (!connection)
+        return {};
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length)))
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char *>(name), qBound<int>(0, length, int(sizeof name) - 1));
+}
+
+// Strict mode refuses a value too long for its column instead of storing it cut.
+void setUpMariaDbSession(const QSqlDatabase &db, int statementTimeoutSeconds)
+{
+    QSqlQuery strict(db);
+    if (!strict.exec(QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                                    "'STRICT_ALL_TABLES')")))
+        throw DatabaseError(sqlErrorText(strict.lastError()));
+    // The server ends an overlong statement itself, the reading of its rows included. Each
+    // server knows one of the two variables; the other one fails.
+    QSqlQuery(db).exec(QStringLiteral("SET SESSION max_statement_time=%1").arg(statementTimeoutSeconds));
+    QSqlQuery(db).exec(QStringLiteral("SET SESSION max_execution_time=%1").arg(statementTimeoutSeconds * 1000));
 }
 
 const QString notReading = QStringLiteral(
@@ -100,6 +156,9 @@ void setUpSqlite(QSqlDatabase &db, StatementClock *clock)
             throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
     }
     sqlite3_progress_handler(handle, 1000, statementOverdue, clock);
+    // Its two-argument form registers a raw pointer as a tokenizer.
+    if (sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
     QSqlQuery pragma(db);
     // A read-only file keeps its journal mode; that is no reason to refuse it.
     pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -114,8 +173,44 @@ void setUpMariaDb(QSqlDatabase &db, int statementTimeoutSeconds)
     if (!handle || mysql_set_server_option(handle, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
         throw DatabaseError(QStringLiteral("无法关闭多语句执行：%1")
                                 .arg(handle ? QString::fromUtf8(mysql_error(handle)) : QString()));
-    // MariaDB ends an overlong statement itself; MySQL knows no such variable, so this may fail.
-    QSqlQuery(db).exec(QStringLiteral("SET SESSION max_statement_time=%1").arg(statementTimeoutSeconds));
+    setUpMariaDbSession(db, statementTimeoutSeconds);
+}
+
+void setUpOdbc(QSqlDatabase &db, int statementTimeoutSeconds)
+{
+    // The driver may ignore the query time-out; a MariaDB server keeps its own.
+    if (odbcServerIsMariaDb(db))
+        setUpMariaDbSession(db, statementTimeoutSeconds);
+}
+
+bool odbcServerIsMariaDb(const QSqlDatabase &db)
+{
+    const QString name = odbcDbmsName(db);
+    return name.contains(QLatin1String("mariadb"), Qt::CaseInsensitive)
+        || name.contains(QLatin1String("mysql"), Qt::CaseInsensitive);
+}
+
+bool startsAsQuery(const QString &sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        if (isBlank(sql.at(i)) || sql.at(i) == u'(') {
+            ++i;
+            continue;
+        }
+        const qsizetype next = afterComment(sql, i);
+        if (next == -2)
+            return false;
+        if (next < 0)
+            break;
+        i = next;
+    }
+    qsizetype end = i;
+    while (end < n && sql.at(end).isLetter())
+        ++end;
+    const QStringView word = QStringView(sql).mid(i, end - i);
+    return word.compare(u"select", Qt::CaseInsensitive) == 0 || word.compare(u"with", Qt::CaseInsensitive) == 0;
 }
 
 void setOdbcQueryTimeout(const QSqlQuery &prepared, int seconds)
@@ -163,10 +258,18 @@ DatabaseError::Cause causeOf(const QSqlError &error, Engine engine)
                                                        : DatabaseError::Cause::Other;
 }
 
+void requireQueryText(const QString &sql, Engine engine)
+{
+    // The servers commit before maintenance statements (OPTIMIZE, REPAIR, ...) whatever the
+    // transaction; only a query goes to them.
+    if (engine != Engine::SQLite && !startsAsQuery(sql))
+        throw DatabaseError(notReading);
+}
+
 void requireReading(const QSqlDatabase &db, const QString &sql, Engine engine)
 {
     if (engine != Engine::SQLite)
-        return;
+        return requireQueryText(sql, engine);
     auto *handle = handleOf<sqlite3 *>(db.driver()->handle(), {"sqlite3*"});
     if (!handle)
         throw DatabaseError(QStringLiteral("SQLite连接没有句柄。"));
@@ -185,7 +288,7 @@ void requireReading(const QSqlDatabase &db, const QString &sql, Engine engine)
         throw DatabaseError(error);
 }
 
-ReadingRun::ReadingRun(QSqlDatabase db, Engine engine)
+ReadingRun::ReadingRun(QSqlDatabase db, Engine engine, int rowLimit)
     : m_db(std::move(db))
     , m_engine(engine)
 {
@@ -194,19 +297,37 @@ ReadingRun::ReadingRun(QSqlDatabase db, Engine engine)
         // requireReading() has seen to it. Not query_only: switching it expires every
         // prepared statement of the connection, and a list still being read then aborts.
         return;
-    case Engine::MariaDB: {
-        // Blocks every write, also one inside a stored function; DDL never gets here (no rows).
-        QSqlQuery start(m_db);
-        if (!start.exec(QStringLiteral("START TRANSACTION READ ONLY")))
-            throw DatabaseError(sqlErrorText(start.lastError()));
+    case Engine::MariaDB:
+        startReadOnlyTransaction(rowLimit);
         break;
-    }
     case Engine::ODBC:
-        if (!m_db.transaction())
+        // A rollback cannot undo a write to a table without transactions (Aria, MyISAM).
+        m_readOnlyServer = odbcServerIsMariaDb(m_db);
+        if (m_readOnlyServer)
+            startReadOnlyTransaction(rowLimit);
+        else if (!m_db.transaction())
             throw DatabaseError(sqlErrorText(m_db.lastError()));
         break;
     }
     m_running = true;
+}
+
+// Blocks every write, also one inside a stored function; DDL never gets here (no rows).
+void ReadingRun::startReadOnlyTransaction(int rowLimit)
+{
+    QSqlQuery start(m_db);
+    if (!start.exec(QStringLiteral("START TRANSACTION READ ONLY")))
+        throw DatabaseError(sqlErrorText(start.lastError()));
+    // The client library holds the whole result before a row is read: the bound must stop
+    // the server, or memory runs out first.
+    if (rowLimit > 0) {
+        m_selectLimited = true;
+        if (!start.exec(QStringLiteral("SET SESSION sql_select_limit = %1").arg(qint64(rowLimit) + 1))) {
+            const QString error = sqlErrorText(start.lastError());
+            start.exec(QStringLiteral("ROLLBACK"));
+            throw DatabaseError(error);
+        }
+    }
 }
 
 ReadingRun::~ReadingRun()
@@ -228,9 +349,12 @@ void ReadingRun::finish(QString *error)
         return;
     m_running = false;
     QSqlError failure;
-    if (m_engine == Engine::MariaDB) {
+    if (m_engine == Engine::MariaDB || m_readOnlyServer) {
         QSqlQuery rollback(m_db);
         if (!rollback.exec(QStringLiteral("ROLLBACK")))
+            failure = rollback.lastError();
+        if (m_selectLimited && !rollback.exec(QStringLiteral("SET SESSION sql_select_limit = DEFAULT"))
+            && !failure.isValid())
             failure = rollback.lastError();
     } else if (!m_db.rollback()) {
         failure = m_db.lastError();

@@ -30,8 +30,17 @@ struct StatementClock
 // After every SQLite open: now() and getdate(), WAL, synchronous=NORMAL, and the
 // progress handler that interrupts a statement running past clock's deadline.
 void setUpSqlite(QSqlDatabase &db, StatementClock *clock);
-// After every MariaDB open: one statement per call, and the server's statement time-out.
+// After every MariaDB open: one statement per call, strict mode (a value too long for its
+// column is refused, not cut) and the server's statement time-out.
 void setUpMariaDb(QSqlDatabase &db, int statementTimeoutSeconds);
+// After every ODBC open: to a MariaDB or MySQL server, the session of setUpMariaDb (strict
+// mode, the server's statement time-out).
+void setUpOdbc(QSqlDatabase &db, int statementTimeoutSeconds);
+// Whether an open ODBC connection reaches a MariaDB or MySQL server.
+bool odbcServerIsMariaDb(const QSqlDatabase &db);
+// Whether a statement text is a query: after blanks, comments and opening brackets, it
+// begins with SELECT or WITH. A MariaDB executable comment (/*! */) counts as code.
+bool startsAsQuery(const QString &sql);
 // On every ODBC statement after it is prepared.
 void setOdbcQueryTimeout(const QSqlQuery &prepared, int seconds);
 
@@ -47,18 +56,22 @@ DatabaseError::Cause causeOf(const QSqlError &error, Engine engine);
 // A statement held to reading (one the operator typed). requireReading() refuses, before it
 // runs, what could write or change the session: on SQLite the text is compiled once more
 // under an authorizer that allows only reading tables and calling functions, and must be
-// a read-only statement; the other engines cannot tell before running it, and rely on
+// a read-only statement; the servers take only a query (startsAsQuery), and rely on
 // ReadingRun and on being refused a second statement.
 void requireReading(const QSqlDatabase &db, const QString &sql, Engine engine);
+// The servers' part of requireReading(), which needs no prepared statement: so a statement
+// that is no query never reaches the server, not even to be prepared.
+void requireQueryText(const QString &sql, Engine engine);
 
-// Runs a statement so that it cannot write, from construction to end(): MariaDB in a
-// read-only transaction, ODBC in a transaction, both rolled back by end(), so that ODBC's
-// result must be fetched before. SQLite needs nothing beyond requireReading(). The
+// Runs a statement so that it cannot write, from construction to end(): MariaDB, also
+// through ODBC, in a read-only transaction, other ODBC servers in a transaction, all rolled
+// back by end(), so that ODBC's result must be fetched before. SQLite needs nothing beyond requireReading(). The
 // destructor ends a run that end() did not, quietly.
 class ReadingRun
 {
 public:
-    ReadingRun(QSqlDatabase db, Engine engine);   // throws DatabaseError
+    // A rowLimit above 0 asks MariaDB for no more than rowLimit + 1 rows.
+    ReadingRun(QSqlDatabase db, Engine engine, int rowLimit = 0);   // throws DatabaseError
     ~ReadingRun();
     ReadingRun(const ReadingRun &) = delete;
     ReadingRun &operator=(const ReadingRun &) = delete;
@@ -66,9 +79,12 @@ public:
 
 private:
     void finish(QString *error);
+    void startReadOnlyTransaction(int rowLimit);
 
     QSqlDatabase m_db;
     Engine m_engine;
+    bool m_readOnlyServer = false;   // ODBC to MariaDB or MySQL
+    bool m_selectLimited = false;
     bool m_running = false;
 };
 

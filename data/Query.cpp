@@ -128,7 +128,10 @@ struct Query::Private
     std::optional<QSqlQuery> statement;
     QString preparedSql;
     qsizetype boundCount = -1;
+    std::optional<bool> preparedYieldsRows;         // asked once, right after preparing
     EngineSupport::OdbcParameters odbcParameters;
+
+    std::chrono::steady_clock::duration engineTime{};   // the running statement's, reading included
 
     bool open = false;
     QStringList columnNames;
@@ -136,6 +139,8 @@ struct Query::Private
     QList<QList<FieldKind>> columnKinds;
     QList<bool> dateTimeText;            // SQLite date-time columns, read as QDateTime
     QList<QList<QVariant>> rows;
+    int rowLimit = 0;
+    qint64 heldBytes = 0;                // an estimate of what rows holds
     bool allFetched = false;
     int current = -1;
     bool eof = true;
@@ -230,13 +235,15 @@ void Query::open()
     if (readsInPages())
         return openInPages();
     try {
+        if (d->readOnly)
+            EngineSupport::requireQueryText(d->sql, c.currentEngine());
         const std::optional<bool> rows = prepareForRows();
         if (d->readOnly)
             requireReading(rows);
         bindParameters();
         std::optional<EngineSupport::ReadingRun> reading;
         if (d->readOnly)
-            reading.emplace(c.database(), c.currentEngine());
+            reading.emplace(c.database(), c.currentEngine(), d->rowLimit);
         execute();
         if (!d->statement->isSelect())
             throw noRowsError();
@@ -258,7 +265,7 @@ void Query::open()
 std::optional<bool> Query::prepareForRows()
 {
     prepareStatement();
-    const std::optional<bool> rows = EngineSupport::yieldsRows(*d->statement, connection().currentEngine());
+    const std::optional<bool> rows = d->preparedYieldsRows;
     if (rows.has_value() && !*rows)
         throw noRowsError();
     return rows;
@@ -357,6 +364,7 @@ void Query::closeQuietly()
     d->columnKinds.clear();
     d->dateTimeText.clear();
     d->rows.clear();
+    d->heldBytes = 0;
     d->allFetched = false;
     d->current = -1;
     d->eof = true;
@@ -401,6 +409,7 @@ void Query::prepareStatement()
         return;
     d->statement.reset();
     d->preparedSql.clear();
+    d->preparedYieldsRows.reset();
     Connection &c = connection();
     QSqlQuery statement(c.database());
     statement.setForwardOnly(true);
@@ -411,6 +420,9 @@ void Query::prepareStatement()
         throw DatabaseError(c.errorText(sqlErrorText(statement.lastError())));
     if (c.currentEngine() == Engine::ODBC)
         EngineSupport::setOdbcQueryTimeout(statement, c.statementTimeout());
+    // Asked now, while the answer holds: once a cursor of the statement has been closed,
+    // MariaDB's ODBC driver reports no result columns until the statement runs again.
+    d->preparedYieldsRows = EngineSupport::yieldsRows(statement, c.currentEngine());
     d->statement = std::move(statement);
     d->preparedSql = d->effectiveSql;
     d->boundCount = d->effectiveValues.size();
@@ -460,8 +472,8 @@ void Query::bindParameters()
 void Query::execute()
 {
     Connection &c = connection();
-    c.armStatementClock();
-    const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
+    d->engineTime = {};
+    const auto timed = runTimed();
     if (!d->statement->exec()) {
         const QSqlError error = d->statement->lastError();
         throw DatabaseError(c.errorText(sqlErrorText(error)), EngineSupport::causeOf(error, c.currentEngine()));
@@ -515,11 +527,27 @@ int Query::columnIndex(const QString &name) const
     return d->columnByName.value(name.toLower(), -1);
 }
 
+// Arms the statement clock with what is left of the statement's time; the time until the
+// returned guard ends counts as spent. One budget for running and reading: a statement
+// whose rows trickle in is bounded as a whole, not row by row.
+Query::TimedRun Query::runTimed()
+{
+    Connection &c = connection();
+    c.armStatementClock(d->engineTime);
+    return TimedRun(this, std::chrono::steady_clock::now());
+}
+
+Query::TimedRun::~TimedRun()
+{
+    m_query->d->engineTime += std::chrono::steady_clock::now() - m_start;
+    if (m_query->d->connection)
+        m_query->d->connection->disarmStatementClock();
+}
+
 bool Query::fetchRow()
 {
     Connection &c = connection();
-    c.armStatementClock();
-    const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
+    const auto timed = runTimed();
     if (!d->statement->next()) {
         if (d->statement->lastError().isValid())
             throw DatabaseError(c.errorText(sqlErrorText(d->statement->lastError())));
@@ -527,8 +555,69 @@ bool Query::fetchRow()
         finishStatement();   // releases the engine's cursor and read lock early
         return false;
     }
-    d->rows.append(statementRow());
+    QList<QVariant> row = statementRow();
+    if (d->rowLimit > 0)
+        holdWithinLimit(row);
+    d->rows.append(std::move(row));
     return true;
+}
+
+namespace {
+
+qint64 heldSize(const QVariant &value)
+{
+    qint64 size = sizeof(QVariant);
+    if (value.typeId() == QMetaType::QString)
+        size += 32 + qint64(sizeof(QChar)) * static_cast<const QString *>(value.constData())->size();
+    else if (value.typeId() == QMetaType::QByteArray)
+        size += 32 + static_cast<const QByteArray *>(value.constData())->size();
+    return size;
+}
+
+} // namespace
+
+void Query::holdWithinLimit(const QList<QVariant> &row)
+{
+    qint64 size = 64;
+    for (const QVariant &value : row)
+        size += heldSize(value);
+    if (d->rows.size() >= d->rowLimit || d->heldBytes + size > MaxHeldBytes)
+        throw DatabaseError(QStringLiteral("查询结果太大(超过 %1 行或 %2 MB),无法全部列出,请缩小查询范围。")
+                                .arg(d->rowLimit)
+                                .arg(MaxHeldBytes >> 20),
+                            DatabaseError::Cause::TooLarge);
+    d->heldBytes += size;
+}
+
+void Query::setRowLimit(int rows)
+{
+    d->rowLimit = qMax(0, rows);
+}
+
+int Query::rowLimit() const
+{
+    return d->rowLimit;
+}
+
+void Query::takeResult(Query &other)
+{
+    if (&other == this || other.d->connection != d->connection || !other.d->open || !other.d->allFetched
+        || other.d->paged)
+        throw DatabaseError(QStringLiteral("查询只能接过同一连接上另一查询的完整结果。"));
+    close();
+    d->sql = other.d->sql;
+    d->parameters = other.d->parameters;
+    d->named = other.d->named;
+    d->columnNames = std::move(other.d->columnNames);
+    d->columnByName = std::move(other.d->columnByName);
+    d->columnKinds = std::move(other.d->columnKinds);
+    d->dateTimeText = std::move(other.d->dateTimeText);
+    d->rows = std::move(other.d->rows);
+    d->heldBytes = std::exchange(other.d->heldBytes, 0);
+    d->allFetched = true;
+    d->open = true;
+    other.close();
+    announceOpen();
 }
 
 QList<QVariant> Query::statementRow() const
@@ -811,8 +900,7 @@ QList<QList<QVariant>> Query::readPage()
     Connection &c = connection();
     QList<QList<QVariant>> rows;
     {
-        c.armStatementClock();
-        const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
+        const auto timed = runTimed();
         while (d->statement->next())
             rows.append(statementRow());
         if (d->statement->lastError().isValid())

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,20 @@ public:
     // On ODBC the whole result is fetched when the query opens.
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
+
+    // Bounds a list that holds its whole result: reading a row past `rows`, or past
+    // MaxHeldBytes of values, throws DatabaseError (isTooLarge()) and leaves the query as a
+    // failed open or fetch does. On MariaDB, also through ODBC, a query held to reading asks
+    // the server for no more than one row past the bound. 0: no bound (the default).
+    void setRowLimit(int rows);
+    int rowLimit() const;
+    static constexpr qint64 MaxHeldBytes = qint64(256) << 20;
+
+    // Takes over the whole result of `other`, an open query on the same connection that has
+    // read every row, with its statement and values; `other` closes. This query then stands
+    // open on those rows as after open(), cursor on the first. So a list keeps what it shows
+    // until a new result has been read whole.
+    void takeResult(Query &other);
 
     // Reads the rows in pages (rowsPerPage at least), each page a short statement of its
     // own, read to its end at once. No result then stays pending on the connection, which
@@ -125,6 +140,19 @@ private:
     void resolveParameters();
     void bindParameters();
     void execute();
+    class TimedRun
+    {
+    public:
+        TimedRun(Query *query, std::chrono::steady_clock::time_point start) : m_query(query), m_start(start) {}
+        ~TimedRun();
+        TimedRun(const TimedRun &) = delete;
+        TimedRun &operator=(const TimedRun &) = delete;
+
+    private:
+        Query *m_query;
+        std::chrono::steady_clock::time_point m_start;
+    };
+    [[nodiscard]] TimedRun runTimed();
     void announceOpen();
     void requireReading(const std::optional<bool> &yieldsRows);
     void finishReading(EngineSupport::ReadingRun &run);
@@ -132,6 +160,7 @@ private:
     void checkDeclaredFields();
     void describeColumns();
     bool fetchRow();
+    void holdWithinLimit(const QList<QVariant> &row);
     QList<QVariant> statementRow() const;
     bool readsInPages() const;
     void openInPages();

@@ -8,6 +8,7 @@
 #include "Transaction.h"
 
 #include <QDir>
+#include <new>
 
 namespace {
 
@@ -193,9 +194,12 @@ void Gateway::showMainDatabaseState(const QString &text)
 void Gateway::runPass(void (Gateway::*pass)())
 {
     QString failure;
+    bool outOfMemory = false;   // nothing is allocated inside the catch block for it
     try {
         (this->*pass)();
         return;
+    } catch (const std::bad_alloc &) {
+        outOfMemory = true;
     } catch (const DatabaseError &error) {
         failure = error.text();
     } catch (const std::exception &error) {
@@ -203,6 +207,8 @@ void Gateway::runPass(void (Gateway::*pass)())
     } catch (...) {
         failure = QStringLiteral("未知错误");
     }
+    if (outOfMemory)
+        failure = QStringLiteral("内存不足,操作未能完成。");
     emit passFailed(failure);
 }
 

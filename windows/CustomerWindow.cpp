@@ -79,6 +79,7 @@ CustomerWindow::CustomerWindow(Connection &connection, Dialogs &dialogs, Databas
     m_list.setFields(TableFields::customer());
     // A filter is a statement the operator types: it may read, never write.
     m_list.setReadOnly(true);
+    m_list.setRowLimit(MaxListedCustomers);
     bindView(m_model, ui->DBGrid1);
     // Connected after the model's own handler: the grid follows a move even when the copy fails.
     // A failing copy travels to whatever moved the cursor.
@@ -95,6 +96,11 @@ CustomerWindow::CustomerWindow(Connection &connection, Dialogs &dialogs, Databas
 }
 
 CustomerWindow::~CustomerWindow() = default;
+
+void CustomerWindow::setMaxListedCustomers(int rows)
+{
+    m_list.setRowLimit(rows);
+}
 
 void CustomerWindow::showEvent(QShowEvent *event)
 {
@@ -127,11 +133,23 @@ void CustomerWindow::prepareOnShow()
 // controls and the key keep what they hold.
 void CustomerWindow::refreshList(const QString &statement)
 {
-    m_list.close();
-    m_list.setSql(statement.isEmpty() ? CustomerStatements::list() : statement);
-    m_list.open();
-    // The list holds its whole result: nothing stays pending on the gateway's connection.
-    m_list.fetchAll();
+    // Read whole by a query of its own first: a result too large to hold is refused and the
+    // list keeps what it shows; any other failure empties the list.
+    Query reading(m_list.connection());
+    reading.setFields(m_list.fields());
+    reading.setReadOnly(m_list.isReadOnly());
+    reading.setRowLimit(m_list.rowLimit());
+    reading.setSql(statement.isEmpty() ? CustomerStatements::list() : statement);
+    try {
+        reading.open();
+        // The list holds its whole result: nothing stays pending on the gateway's connection.
+        reading.fetchAll();
+    } catch (const DatabaseError &error) {
+        if (!error.isTooLarge())
+            m_list.close();
+        throw;
+    }
+    m_list.takeResult(reading);
 }
 
 // The row's values in the order the controls take them; a value that does not read ends

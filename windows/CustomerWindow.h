@@ -34,6 +34,11 @@ public:
     CustomerWindow(Connection &connection, Dialogs &dialogs, DatabaseType databaseType, QWidget *parent = nullptr);
     ~CustomerWindow() override;
 
+    // The list holds its whole result: a larger one (or one above Query::MaxHeldBytes) is
+    // refused with an error box, and the list keeps what it showed.
+    static constexpr int MaxListedCustomers = 500000;
+    void setMaxListedCustomers(int rows);   // for tests
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

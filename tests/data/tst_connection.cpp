@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <netinet/in.h>
@@ -87,6 +88,10 @@ private slots:
     void statementTimeout();
     void engineOfTheString_data();
     void engineOfTheString();
+    void odbcPasswordOfAnyText_data();
+    void odbcPasswordOfAnyText();
+    void tooLongValueRefusedOnALaxServer_data();
+    void tooLongValueRefusedOnALaxServer();
 
 private:
     static QList<TestDatabase::Engine> allEngines()
@@ -540,6 +545,95 @@ void TestConnection::engineOfTheString()
         QVERIFY_THROWS_EXCEPTION(DatabaseError, connection.engine());
     else
         QCOMPARE(int(connection.engine()), engine);
+}
+
+
+void TestConnection::odbcPasswordOfAnyText_data()
+{
+    QTest::addColumn<QString>("password");
+    // No quote or backslash: the test writes them into a statement.
+    QTest::newRow("holding .dsn") << QStringLiteral("pass.dsn");
+    QTest::newRow("holding .DSN, ; and }") << QStringLiteral("a.DSN;b}c");
+    QTest::newRow("holding DRIVER=") << QStringLiteral("DRIVER=x");
+}
+
+// A password is only a password, whatever it holds.
+void TestConnection::odbcPasswordOfAnyText()
+{
+    QFETCH(QString, password);
+    if (!TestDatabase::enginesToTest({TestDatabase::Engine::ODBC}).contains(TestDatabase::Engine::ODBC))
+        QSKIP("no ODBC driver for the test server");
+    TestDatabase db(TestDatabase::Engine::ODBC);
+    KELMOR_VERIFY_DATABASE(db);
+    const QString user = QStringLiteral("kelmor_pw_%1").arg(QTest::currentDataTag() ? qHash(QByteArray(QTest::currentDataTag())) % 100000 : 0);
+    const QStringList hosts{QStringLiteral("localhost"), QStringLiteral("127.0.0.1")};
+    for (const QString &host : hosts)
+        QVERIFY2(db.exec(QStringLiteral("create or replace user '%1'@'%2' identified by '%3'").arg(user, host, password)),
+                 qPrintable(db.lastErrorText()));
+    const auto dropUsers = qScopeGuard([&] {
+        for (const QString &host : hosts)
+            db.exec(QStringLiteral("drop user if exists '%1'@'%2'").arg(user, host));
+    });
+    const QString server = qEnvironmentVariable("KELMOR_TEST_MARIADB_HOST").isEmpty()
+        ? QStringLiteral("Socket={%1}").arg(qEnvironmentVariable("KELMOR_TEST_MARIADB_SOCKET"))
+        : QStringLiteral("Server=%1;Port=%2").arg(qEnvironmentVariable("KELMOR_TEST_MARIADB_HOST"),
+                                                  qEnvironmentVariable("KELMOR_TEST_MARIADB_PORT"));
+    Connection connection;
+    connection.setConnectionString(QStringLiteral("Provider=ODBC;Driver={%1};%2;UID=%3;PWD={%4}")
+                                       .arg(qEnvironmentVariable("KELMOR_TEST_ODBC_DRIVER"), server, user,
+                                            QString(password).replace(u'}', QStringLiteral("}}"))));
+    try {
+        connection.open();
+    } catch (const DatabaseError &error) {
+        QVERIFY2(!error.text().contains(password), "the password is shown");
+        QFAIL(qPrintable(error.text()));
+    }
+    Query query(connection);
+    query.setSql("select current_user() as who");
+    query.open();
+    QVERIFY(query.field("who").asString().startsWith(user + u'@'));
+}
+
+void TestConnection::tooLongValueRefusedOnALaxServer_data()
+{
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("value");
+    const QString insertCustomer = QStringLiteral("insert into customer (CustomerTel, GroupName) values (?, '0')");
+    const QString insertQueued = QStringLiteral("insert into send (ReceMobile, Content, SendCount) values (?, 'x', 0)");
+    for (TestDatabase::Engine engine : TestDatabase::enginesToTest({TestDatabase::Engine::MariaDB,
+                                                                    TestDatabase::Engine::ODBC})) {
+        const QByteArray name = TestDatabase::engineName(engine).toUtf8();
+        QTest::addRow("%s: 21-digit customer", name.constData()) << engine << insertCustomer << QString(21, u'1');
+        QTest::addRow("%s: 30-digit customer", name.constData()) << engine << insertCustomer << QString(30, u'2');
+        QTest::addRow("%s: 21-digit queued number", name.constData()) << engine << insertQueued << QString(21, u'3');
+    }
+}
+
+// A server that is not in strict mode would store the value cut to its column, silently.
+void TestConnection::tooLongValueRefusedOnALaxServer()
+{
+    QFETCH(TestDatabase::Engine, engine);
+    QFETCH(QString, statement);
+    QFETCH(QString, value);
+    KELMOR_SKIP_WITHOUT_ROWS();
+    DatabaseFixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    const QString globalMode = f.db.scalar("select @@GLOBAL.sql_mode").toString();
+    // The session takes the server's mode when it connects; the server's is put back at once.
+    QVERIFY2(f.db.exec("set global sql_mode = 'NO_ENGINE_SUBSTITUTION'"), qPrintable(f.db.lastErrorText()));
+    {
+        const auto restore = qScopeGuard([&] { f.db.exec(QStringLiteral("set global sql_mode = ?"), {globalMode}); });
+        f.connection.open();
+    }
+    QCOMPARE(f.db.scalar("select @@GLOBAL.sql_mode").toString(), globalMode);
+    Query insert(f.connection);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, insert.execSql(statement, {value}));
+    QCOMPARE(f.db.count("customer"), 0);
+    QCOMPARE(f.db.count("send"), 0);
+    // A value that fits is stored as it is.
+    insert.execSql(statement, {value.left(20)});
+    QCOMPARE(f.db.count("customer") + f.db.count("send"), 1);
 }
 
 QTEST_MAIN(TestConnection)

@@ -64,6 +64,62 @@ private slots:
         QCOMPARE(f.db.count("customer"), 2);
     }
 
+    // The box shows the database's own words whole: Chinese as Chinese, nothing after a NUL,
+    // and the driver's text where the engine's says there was no error.
+    void errorTextsReadWhole_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");   // a piece of the text
+        for (Engine engine : TestDatabase::enginesToTest({Engine::SQLite, Engine::MariaDB, Engine::ODBC})) {
+            const QString name = TestDatabase::engineName(engine);
+            // SQLite names the column, not the value.
+            if (engine != Engine::SQLite)
+                QTest::addRow("%s: a Chinese number that exists", qPrintable(name))
+                    << engine << QStringLiteral("insert into customer (CustomerTel) values ('客户一号')")
+                    << QStringLiteral("客户一号");
+            else
+                QTest::addRow("%s: two statements", qPrintable(name))
+                    << engine << QStringLiteral("select 1; select 2")
+                    << QStringLiteral("Unable to execute multiple statements at a time");
+        }
+    }
+
+    void errorTextsReadWhole()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        DatabaseFixture f(engine);
+        KELMOR_VERIFY_DATABASE(f.db);
+        QVERIFY(f.db.exec(QStringLiteral("insert into customer (CustomerTel) values ('客户一号')")));
+        Query command(f.connection);
+        command.setSql(sql);
+        QString text;
+        try {
+            command.execSql();
+            QFAIL("the statement ran");
+        } catch (const DatabaseError &error) {
+            text = error.text();
+        }
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        QVERIFY2(!text.contains(QChar(0)), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("not an error")), qPrintable(text));
+    }
+
+    // A warning that carries a diagnostic read past its NUL reaches stderr without the rest.
+    void messagesCutAtNul()
+    {
+        static QStringList written;
+        written.clear();
+        const QtMessageHandler original = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { written.append(message); });
+        cutMessagesAtNul();
+        qWarning().noquote() << QStringLiteral("重复的号码") + QChar(0) + QStringLiteral("CREATE TABLE customer");
+        qInstallMessageHandler(original);
+        QCOMPARE(written, QStringList{QStringLiteral("重复的号码")});
+    }
+
     void causeDefaultsToOther()
     {
         QVERIFY(!DatabaseError(QStringLiteral("text")).isDuplicateKey());

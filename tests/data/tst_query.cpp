@@ -56,6 +56,10 @@ private slots:
     void valuesThatDoNotRead_data() { TestDatabase::addEngineRows(); }
     void valuesThatDoNotRead();
     void preparedStatementReused_data() { TestDatabase::addEngineRows(allEngines()); }
+    void preparedQueryReopened();
+    void resultTakenOver_data() { TestDatabase::addEngineRows(allEngines()); }
+    void resultTakenOver();
+    void preparedQueryReopened_data() { TestDatabase::addEngineRows(allEngines()); }
     void preparedStatementReused();
     void dateTimesReadAndCompare_data() { TestDatabase::addEngineRows(allEngines()); }
     void dateTimesReadAndCompare();
@@ -374,6 +378,69 @@ void TestQuery::preparedStatementReused()
     command.addParameter(QStringLiteral("x"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, command.execSql());
     QCOMPARE(f.db.count("send where Content = 'even' and ReceMobile = 'x'"), 0);
+}
+
+// A query with rows opened again and again on a connection that another query holds open
+// runs its kept statement again, with other values, and reads its new rows each time.
+void TestQuery::preparedQueryReopened()
+{
+    QFETCH(TestDatabase::Engine, engine);
+    Fixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(f.seedContent(3));
+    Query holder(f.connection);
+    holder.setSql("select * from customer");
+    holder.open();
+    Query batch(f.connection);
+    for (int port = 1; port <= 3; ++port) {
+        batch.setSql("select * from content where Port >= ? order by Port");
+        batch.addParameter(port);
+        batch.open();
+        QCOMPARE(batch.recordCount(), 4 - port);
+        QCOMPARE(batch.field("Port").asInteger(), port);
+        batch.close();
+    }
+    // Also when the kept statement is opened again without closing it first.
+    batch.open();
+    batch.setSql("select * from content where Port >= ? order by Port");
+    batch.addParameter(2);
+    batch.open();
+    QCOMPARE(batch.field("Port").asInteger(), 2);
+    QVERIFY(f.connection.isConnected());
+}
+
+// A list takes over the rows another query has read whole: the list opens on them, the
+// other closes, and the connection stays open for the list.
+void TestQuery::resultTakenOver()
+{
+    QFETCH(TestDatabase::Engine, engine);
+    Fixture f(engine);
+    KELMOR_VERIFY_DATABASE(f.db);
+    QVERIFY(f.seedContent(3));
+    Query list(f.connection);
+    list.setSql("select * from content where Port = 1");
+    list.open();
+    QSignalSpy opened(&list, &Query::opened);
+    QSignalSpy scrolled(&list, &Query::afterScroll);
+    Query reading(f.connection);
+    reading.setSql("select * from content where Port >= ? order by Port");
+    reading.addParameter(2);
+    reading.open();
+    // Only a result read whole is taken over.
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, list.takeResult(reading));
+    reading.fetchAll();
+    list.takeResult(reading);
+    QVERIFY(!reading.isOpen());
+    QVERIFY(list.isOpen());
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(scrolled.size(), 1);
+    QCOMPARE(list.recordCount(), 2);
+    QCOMPARE(list.field("Port").asInteger(), 2);
+    list.next();
+    QCOMPARE(list.field("Content").asString(), QStringLiteral("text 3"));
+    QVERIFY(f.connection.isConnected());
+    list.close();
+    QVERIFY(!f.connection.isConnected());
 }
 
 void TestQuery::dateTimesReadAndCompare()

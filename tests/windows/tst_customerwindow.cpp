@@ -4,9 +4,11 @@
 #include "FakeDialogs.h"
 #include "TestDatabase.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -573,6 +575,63 @@ private slots:
         QVERIFY(m_f->click("BitBtn1"));
         QCOMPARE(m_f->db.count("customer"), 4);
         QCOMPARE(m_f->gridNumbers().size(), 4);
+    }
+
+    // A filter whose result is too large to hold is refused with one box; the grid, the
+    // current customer and the controls stay as they were, and Send queues for those listed.
+    void tooLargeFilterKeepsTheList()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        QVERIFY(m_f->seedNumbered(5));
+        QVERIFY(m_f->addChannel(QStringLiteral("text"), QStringLiteral("启用"), QStringLiteral("10086")));
+        m_f->show().setMaxListedCustomers(50);
+        m_f->type("edtFind", QStringLiteral("select * from customer where GroupName = '1' order by CustomerTel"));
+        QVERIFY(m_f->click("BitBtn3"));
+        m_f->clickRow(1);
+        const QStringList listed{"13800000001", "13800000003", "13800000005"};
+        QCOMPARE(m_f->gridNumbers(), listed);
+
+        m_f->type("edtFind", engine == Engine::SQLite
+                                 ? QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
+                                                  "where x < 11) select customer.* from n cross join customer")
+                                 : QStringLiteral("select customer.* from seq_1_to_11 cross join customer"));
+        QVERIFY(m_f->click("BitBtn3"));
+        QCOMPARE(m_f->dialogs.errors().size(), 1);
+        QCOMPARE(m_f->dialogs.shown.size(), 1);
+        QCOMPARE(m_f->gridNumbers(), listed);
+        QCOMPARE(m_f->currentRow(), 1);
+        QCOMPARE(m_f->edit("edtMobile")->text(), QStringLiteral("13800000003"));
+
+        // Right at the bound the result is listed.
+        m_f->type("edtFind", engine == Engine::SQLite
+                                 ? QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
+                                                  "where x < 10) select customer.* from n cross join customer")
+                                 : QStringLiteral("select customer.* from seq_1_to_10 cross join customer"));
+        QVERIFY(m_f->click("BitBtn3"));
+        QCOMPARE(m_f->gridNumbers().size(), 50);
+        QCOMPARE(m_f->dialogs.errors().size(), 1);
+    }
+
+    // A pasted statement longer than a line edit's usual limit is taken whole: cut, it would
+    // lose its last condition and list every customer.
+    void longFilterTakenWhole()
+    {
+        QVERIFY(m_f->seedNumbered(3));
+        QVERIFY(m_f->addChannel(QStringLiteral("text"), QStringLiteral("启用"), QStringLiteral("10086")));
+        m_f->show();
+        const QString filter = QStringLiteral("select * from customer where 1=1") + QString(40000, u' ')
+            + QStringLiteral("and 1=0");
+        QLineEdit *find = m_f->edit("edtFind");
+        QGuiApplication::clipboard()->setText(filter);
+        find->clear();
+        find->setFocus();
+        find->paste();
+        QCOMPARE(find->text().size(), filter.size());
+        QVERIFY(m_f->click("BitBtn3"));
+        QCOMPARE(m_f->gridNumbers(), QStringList());
+        QVERIFY(m_f->click("BitBtn5"));
+        QCOMPARE(m_f->db.count("send"), 0);
+        QVERIFY(m_f->dialogs.shown.isEmpty());
     }
 
     // Statements that would switch the session back to writing, per engine.

@@ -47,7 +47,7 @@ private:
     }
 
 private slots:
-    void initTestCase_data() { TestDatabase::addEngineRows(); }
+    void initTestCase_data() { TestDatabase::addEngineRows({Engine::SQLite, Engine::MariaDB, Engine::ODBC}); }
     void init() { m_f = std::make_unique<MainWindowFixture>(); }
     void cleanup() { m_f.reset(); }
 
@@ -168,12 +168,16 @@ private slots:
         QVERIFY(m_f->db->raw().commit());
         int sentWhileShown = -1;
         openAndClose(button, [&](QWidget *) {
-            QVERIFY(m_f->queue(QStringLiteral("13800138000"), QStringLiteral("while shown")) > 0);
-            QTRY_COMPARE_WITH_TIMEOUT(m_f->db->count(QStringLiteral("send")), 0, 5000);
+            // The second message comes after the sender has run its batch statement on the
+            // connection the window keeps open: that statement is run again, not prepared anew.
+            for (const QString &text : {QStringLiteral("while shown"), QStringLiteral("still shown")}) {
+                QVERIFY(m_f->queue(QStringLiteral("13800138000"), text) > 0);
+                QTRY_COMPARE_WITH_TIMEOUT(m_f->db->count(QStringLiteral("send")), 0, 5000);
+            }
             sentWhileShown = m_f->modems.callsNamed(QStringLiteral("Sms_Send")).size();
         });
-        QCOMPARE(sentWhileShown, 1);
-        QVERIFY(m_f->dialogs.shown.isEmpty());
+        QCOMPARE(m_f->dialogs.errors(), QStringList());
+        QCOMPARE(sentWhileShown, 2);
     }
 
     // Program start's three record windows stay hidden and touch no database.
