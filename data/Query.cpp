@@ -582,7 +582,7 @@ void Query::holdWithinLimit(const QList<QVariant> &row)
     for (const QVariant &value : row)
         size += heldSize(value);
     if (d->rows.size() >= d->rowLimit || d->heldBytes + size > MaxHeldBytes)
-        throw DatabaseError(QStringLiteral("查询结果太大(超过 %1 行或 %2 MB),无法全部列出,请缩小查询范围。")
+        throw DatabaseError(QStringLiteral("查询结果太大（超过%1行或%2 MB），无法全部列出，请缩小查询范围。")
                                 .arg(d->rowLimit)
                                 .arg(MaxHeldBytes >> 20),
                             DatabaseError::Cause::TooLarge);

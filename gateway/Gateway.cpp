@@ -208,7 +208,7 @@ void Gateway::runPass(void (Gateway::*pass)())
         failure = QStringLiteral("未知错误");
     }
     if (outOfMemory)
-        failure = QStringLiteral("内存不足,操作未能完成。");
+        failure = QStringLiteral("内存不足，操作未能完成。");
     emit passFailed(failure);
 }
 

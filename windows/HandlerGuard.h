@@ -28,7 +28,7 @@ void runGuarded(Dialogs &dialogs, QWidget *owner, Handler &&handler)
         text = QStringLiteral("未知错误");
     }
     if (outOfMemory)
-        text = QStringLiteral("内存不足,操作未能完成。");
+        text = QStringLiteral("内存不足，操作未能完成。");
     // Shown outside the catch block: the box runs a nested event loop.
     dialogs.showError(owner, text);
 }

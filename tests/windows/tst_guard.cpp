@@ -94,7 +94,7 @@ private slots:
         }
         g_memoryTaken = false;
         QVERIFY(!escaped);
-        QCOMPARE(dialogs.boxes.errors(), QStringList{QStringLiteral("内存不足,操作未能完成。")});
+        QCOMPARE(dialogs.boxes.errors(), QStringList{QStringLiteral("内存不足，操作未能完成。")});
     }
 
     void successShowsNothing()
