@@ -313,25 +313,42 @@ void Query::close()
 
 int Query::execSql()
 {
+    int affected = -1;
+    if (std::optional<DatabaseError> refusal = runCommand(affected))
+        throw *std::move(refusal);
+    return affected;
+}
+
+std::optional<DatabaseError> Query::execSqlOrRefusal(const QString &sql, const QVariantList &values)
+{
+    setSql(sql);
+    for (const QVariant &value : values)
+        addParameter(value);
+    int affected = -1;
+    return runCommand(affected);
+}
+
+std::optional<DatabaseError> Query::runCommand(int &affected)
+{
     if (d->sql.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("The query has no statement."));
     close();
     Connection &c = connection();
     c.open();
-    int affected = -1;
     try {
         prepareStatement();
         bindParameters();
-        execute();
-        affected = d->statement->numRowsAffected();
-        finishStatement();
     } catch (const DatabaseError &) {
         finishStatement();
         c.queryFinished();
         throw;
     }
+    std::optional<DatabaseError> refusal = executeStatement();
+    if (!refusal)
+        affected = d->statement->numRowsAffected();
+    finishStatement();
     c.queryFinished();
-    return affected;
+    return refusal;
 }
 
 int Query::execSql(const QString &sql, const QVariantList &values)
@@ -456,13 +473,19 @@ void Query::bindParameters()
 
 void Query::execute()
 {
+    if (std::optional<DatabaseError> refusal = executeStatement())
+        throw *std::move(refusal);
+}
+
+std::optional<DatabaseError> Query::executeStatement()
+{
     Connection &c = connection();
     c.armStatementClock();
     const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
-    if (!d->statement->exec()) {
-        const QSqlError error = d->statement->lastError();
-        throw DatabaseError(c.errorText(sqlErrorText(error)), EngineSupport::causeOf(error, c.currentEngine()));
-    }
+    if (d->statement->exec())
+        return std::nullopt;
+    const QSqlError error = d->statement->lastError();
+    return DatabaseError(c.errorText(sqlErrorText(error)), EngineSupport::causeOf(error, c.currentEngine()));
 }
 
 void Query::finishStatement()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseError.h"
 #include "Field.h"
 
 #include <QList>
@@ -73,6 +74,10 @@ public:
     // setSql(sql), the values bound to its "?" in order, then execSql(). The same text run
     // again keeps its statement prepared.
     int execSql(const QString &sql, const QVariantList &values);
+    // As execSql(sql, values), for a statement the database may refuse as a matter of course
+    // (a duplicate key): the database's failure of the run is returned instead of thrown,
+    // since throwing costs more than a refused insert. A failure before the run throws.
+    std::optional<DatabaseError> execSqlOrRefusal(const QString &sql, const QVariantList &values);
     bool isOpen() const;
 
     // Cursor moves throw DatabaseError on a closed query. As in any dataset, first(),
@@ -122,6 +127,8 @@ private:
     void resolveParameters();
     void bindParameters();
     void execute();
+    std::optional<DatabaseError> executeStatement();
+    std::optional<DatabaseError> runCommand(int &affected);
     void announceOpen();
     void requireReading(const std::optional<bool> &yieldsRows);
     void finishReading(EngineSupport::ReadingRun &run);

@@ -1,5 +1,6 @@
 #include "CustomerStatements.h"
 
+#include "DatabaseError.h"
 #include "DateTimeText.h"
 #include "Query.h"
 
@@ -72,11 +73,19 @@ void queueMessage(Query &command, DatabaseType type, const QString &number, cons
                     {number, channel.sendingNumber, channel.text});
 }
 
-void importNumber(Query &command, DatabaseType type, const QString &number)
+bool importNumber(Query &command, DatabaseType type, const QString &number)
 {
-    command.execSql(QStringLiteral("insert into customer (CustomerTel, birth, GroupName) values (?, %1, '0')")
-                        .arg(Dialect::currentTimeFunction(type)),
-                    {number});
+    // Never sent: a long enough value would not even reach a server (MariaDB drops the
+    // connection of a statement over its packet size).
+    if (number.size() > TelLength)
+        return false;
+    std::optional<DatabaseError> refusal = command.execSqlOrRefusal(
+        QStringLiteral("insert into customer (CustomerTel, birth, GroupName) values (?, %1, '0')")
+            .arg(Dialect::currentTimeFunction(type)),
+        {number});
+    if (refusal && !refusal->isDuplicateKey())
+        throw *std::move(refusal);
+    return !refusal;
 }
 
 } // namespace CustomerStatements
