@@ -313,22 +313,20 @@ void Query::close()
 
 int Query::execSql()
 {
-    int affected = -1;
-    if (std::optional<DatabaseError> refusal = runCommand(affected))
-        throw *std::move(refusal);
-    return affected;
+    return runCommand(false).value_or(-1);
 }
 
-std::optional<DatabaseError> Query::execSqlOrRefusal(const QString &sql, const QVariantList &values)
+bool Query::execSqlUnlessDuplicate(const QString &sql, const QVariantList &values)
 {
     setSql(sql);
     for (const QVariant &value : values)
         addParameter(value);
-    int affected = -1;
-    return runCommand(affected);
+    return runCommand(true).has_value();
 }
 
-std::optional<DatabaseError> Query::runCommand(int &affected)
+// The rows affected (-1 unknown); nothing when `duplicateRefused` and the database refused
+// the row as a duplicate key, without making an error of it. Any other failure throws.
+std::optional<int> Query::runCommand(bool duplicateRefused)
 {
     if (d->sql.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("The query has no statement."));
@@ -343,12 +341,14 @@ std::optional<DatabaseError> Query::runCommand(int &affected)
         c.queryFinished();
         throw;
     }
-    std::optional<DatabaseError> refusal = executeStatement();
-    if (!refusal)
-        affected = d->statement->numRowsAffected();
+    std::optional<QSqlError> failure = executeStatement();
+    const std::optional<int> affected =
+        failure ? std::nullopt : std::optional<int>(d->statement->numRowsAffected());
     finishStatement();
     c.queryFinished();
-    return refusal;
+    if (failure && !(duplicateRefused && causeOf(*failure) == DatabaseError::Cause::DuplicateKey))
+        throw failureOf(*failure);
+    return affected;
 }
 
 int Query::execSql(const QString &sql, const QVariantList &values)
@@ -473,19 +473,28 @@ void Query::bindParameters()
 
 void Query::execute()
 {
-    if (std::optional<DatabaseError> refusal = executeStatement())
-        throw *std::move(refusal);
+    if (const std::optional<QSqlError> failure = executeStatement())
+        throw failureOf(*failure);
 }
 
-std::optional<DatabaseError> Query::executeStatement()
+std::optional<QSqlError> Query::executeStatement()
 {
     Connection &c = connection();
     c.armStatementClock();
     const auto disarm = qScopeGuard([&c] { c.disarmStatementClock(); });
     if (d->statement->exec())
         return std::nullopt;
-    const QSqlError error = d->statement->lastError();
-    return DatabaseError(c.errorText(sqlErrorText(error)), EngineSupport::causeOf(error, c.currentEngine()));
+    return d->statement->lastError();
+}
+
+DatabaseError::Cause Query::causeOf(const QSqlError &error) const
+{
+    return EngineSupport::causeOf(error, connection().currentEngine());
+}
+
+DatabaseError Query::failureOf(const QSqlError &error) const
+{
+    return DatabaseError(connection().errorText(sqlErrorText(error)), causeOf(error));
 }
 
 void Query::finishStatement()

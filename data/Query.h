@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -74,10 +75,10 @@ public:
     // setSql(sql), the values bound to its "?" in order, then execSql(). The same text run
     // again keeps its statement prepared.
     int execSql(const QString &sql, const QVariantList &values);
-    // As execSql(sql, values), for a statement the database may refuse as a matter of course
-    // (a duplicate key): the database's failure of the run is returned instead of thrown,
-    // since throwing costs more than a refused insert. A failure before the run throws.
-    std::optional<DatabaseError> execSqlOrRefusal(const QString &sql, const QVariantList &values);
+    // As execSql(sql, values), for an insert whose refusal as a duplicate key is a matter of
+    // course: false then, without an exception (throwing costs more than a refused insert).
+    // Every other failure throws.
+    bool execSqlUnlessDuplicate(const QString &sql, const QVariantList &values);
     bool isOpen() const;
 
     // Cursor moves throw DatabaseError on a closed query. As in any dataset, first(),
@@ -127,8 +128,10 @@ private:
     void resolveParameters();
     void bindParameters();
     void execute();
-    std::optional<DatabaseError> executeStatement();
-    std::optional<DatabaseError> runCommand(int &affected);
+    std::optional<QSqlError> executeStatement();
+    std::optional<int> runCommand(bool duplicateRefused);
+    DatabaseError::Cause causeOf(const QSqlError &error) const;
+    DatabaseError failureOf(const QSqlError &error) const;
     void announceOpen();
     void requireReading(const std::optional<bool> &yieldsRows);
     void finishReading(EngineSupport::ReadingRun &run);

@@ -1,6 +1,5 @@
 #include "CustomerStatements.h"
 
-#include "DatabaseError.h"
 #include "DateTimeText.h"
 #include "Query.h"
 
@@ -8,6 +7,25 @@ namespace {
 
 const QString Male = QStringLiteral("男");
 constexpr int GroupCount = 11;
+
+// A statement text for each dialect, made once: a send or an import runs it for every row.
+class DialectStatement
+{
+public:
+    explicit DialectStatement(const QString &pattern)
+        : m_limitClause(pattern.arg(Dialect::currentTimeFunction(DatabaseType::LimitClause)))
+        , m_topClause(pattern.arg(Dialect::currentTimeFunction(DatabaseType::TopClause)))
+    {
+    }
+    const QString &operator()(DatabaseType type) const
+    {
+        return type == DatabaseType::LimitClause ? m_limitClause : m_topClause;
+    }
+
+private:
+    QString m_limitClause;
+    QString m_topClause;
+};
 
 void bindCustomer(Query &command, const CustomerValues &values)
 {
@@ -66,11 +84,10 @@ QList<Channel> readEnabledChannels(Query &command)
 
 void queueMessage(Query &command, DatabaseType type, const QString &number, const Channel &channel)
 {
+    static const DialectStatement insert(QStringLiteral(
+        "insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) values (?, ?, ?, %1, 0)"));
     // Set again for every message, but prepared once: the text stays the same.
-    command.execSql(QStringLiteral("insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) "
-                                   "values (?, ?, ?, %1, 0)")
-                        .arg(Dialect::currentTimeFunction(type)),
-                    {number, channel.sendingNumber, channel.text});
+    command.execSql(insert(type), {number, channel.sendingNumber, channel.text});
 }
 
 bool importNumber(Query &command, DatabaseType type, const QString &number)
@@ -79,13 +96,9 @@ bool importNumber(Query &command, DatabaseType type, const QString &number)
     // connection of a statement over its packet size).
     if (number.size() > TelLength)
         return false;
-    std::optional<DatabaseError> refusal = command.execSqlOrRefusal(
-        QStringLiteral("insert into customer (CustomerTel, birth, GroupName) values (?, %1, '0')")
-            .arg(Dialect::currentTimeFunction(type)),
-        {number});
-    if (refusal && !refusal->isDuplicateKey())
-        throw *std::move(refusal);
-    return !refusal;
+    static const DialectStatement insert(
+        QStringLiteral("insert into customer (CustomerTel, birth, GroupName) values (?, %1, '0')"));
+    return command.execSqlUnlessDuplicate(insert(type), {number});
 }
 
 } // namespace CustomerStatements

@@ -170,6 +170,8 @@ void CustomerWindow::copyRowToControls()
         copyRow();
     } catch (const DatabaseError &error) {
         m_copyFailure = error;
+    } catch (const std::exception &error) {
+        m_copyFailure = DatabaseError(QString::fromUtf8(error.what()));
     }
     if (!m_walking)
         showCopiedRow();
