@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -33,4 +35,12 @@ bool isFileOfOpenSqliteDatabase(const QSqlDatabase &db, const QString &path)
         return false;
     const QByteArray database(databaseFile);
     return sameFile(chosen, database) || sameFile(chosen, database + "-wal") || sameFile(chosen, database + "-shm");
+}
+
+bool isFileOfAnOpenSqliteDatabase(const QString &path)
+{
+    const QStringList names = QSqlDatabase::connectionNames();
+    return std::any_of(names.cbegin(), names.cend(), [&path](const QString &name) {
+        return isFileOfOpenSqliteDatabase(QSqlDatabase::database(name, false), path);
+    });
 }

@@ -10,3 +10,6 @@ class QSqlDatabase;
 // Reading such a file would drop the connection's locks: on Linux, closing any
 // descriptor of a file drops every POSIX lock the process holds on it.
 bool isFileOfOpenSqliteDatabase(const QSqlDatabase &db, const QString &path);
+// The same for every open SQLite connection of this thread (the main and the external
+// database alike).
+bool isFileOfAnOpenSqliteDatabase(const QString &path);

@@ -2,7 +2,6 @@
 #include "ui_CustomerWindow.h"
 
 #include "ChannelDeal.h"
-#include "Connection.h"
 #include "CustomerStatements.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
@@ -337,7 +336,7 @@ void CustomerWindow::importNumbers()
         return;
     }
     // Reading it would close a descriptor of it, which drops the connection's locks on it.
-    if (isFileOfOpenSqliteDatabase(m_command.connection().database(), *fileName)) {
+    if (isFileOfAnOpenSqliteDatabase(*fileName)) {
         m_dialogs.showError(this, QStringLiteral("“%1”是本程序正在使用的数据库文件，不能作为号码文件导入。").arg(*fileName));
         return;
     }

@@ -896,6 +896,7 @@ private slots:
         QTest::newRow("wal") << QStringLiteral("-wal") << false;
         QTest::newRow("shm") << QStringLiteral("-shm") << false;
         QTest::newRow("database through a link") << QString() << true;
+        QTest::newRow("another open database") << QStringLiteral("other") << false;
     }
 
     void importRefusesTheDatabaseFile()
@@ -907,7 +908,11 @@ private slots:
             QSKIP("a server's files are not the program's");
         QVERIFY(m_f->seedNumbered(1));
         m_f->show();
-        QString path = m_f->db.filePath() + suffix;
+        // As the gateway's external database is.
+        DatabaseFixture other(Engine::SQLite, m_f->files.path());
+        KELMOR_VERIFY_DATABASE(other.db);
+        other.connection.open();
+        QString path = suffix == QLatin1String("other") ? other.db.filePath() : m_f->db.filePath() + suffix;
         QVERIFY2(QFile::exists(path), qPrintable(path));
         if (throughLink) {
             const QString link = m_f->files.filePath(QStringLiteral("link.txt"));
