@@ -26,7 +26,10 @@ OpenFileDialog::OpenFileDialog(QWidget *parent)
     // Set before anything is listed: the provider decides what the model reads.
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::DontUseCustomDirectoryIcons);
-    setIconProvider(&m_iconProvider);
+    // One for every dialog, never destroyed: the model's gatherer thread may still ask it
+    // while a dialog's children are destroyed, and its icons must not outlive the application.
+    static auto *const iconProvider = new NameOnlyIconProvider;
+    setIconProvider(iconProvider);
     setFileMode(QFileDialog::AnyFile);
     setAcceptMode(QFileDialog::AcceptOpen);
 }

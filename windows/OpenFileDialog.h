@@ -23,7 +23,4 @@ class OpenFileDialog final : public QFileDialog
 
 public:
     explicit OpenFileDialog(QWidget *parent = nullptr);
-
-private:
-    NameOnlyIconProvider m_iconProvider;
 };
