@@ -43,30 +43,30 @@ qsizetype lineEnd(const QByteArray &bytes, qsizetype start)
 }
 
 // The lines joined by LF, so that a line end separates items as a blank does. A line ends
-// with LF, CR LF or a CR alone.
+// with LF, CR LF or a CR alone. One pass, without a copy of each line: an import file may
+// hold a hundred thousand lines.
 QByteArray joinLines(const QByteArray &bytes, bool *holdsText)
 {
     QByteArray text;
+    text.reserve(bytes.size());
     qsizetype start = 0;
     bool firstLine = true;
     while (start < bytes.size()) {
         const qsizetype end = lineEnd(bytes, start);
-        QByteArray line = bytes.mid(start, end - start);
-        start = end + 1;
-        if (end + 1 < bytes.size() && bytes.at(end) == '\r' && bytes.at(end + 1) == '\n')
-            ++start;
-
-        if (line.startsWith(CtrlZ))
+        if (end > start && bytes.at(start) == CtrlZ)
             break;
-        const qsizetype ctrlZ = line.indexOf(CtrlZ);
-        if (ctrlZ >= 0)
-            line.truncate(ctrlZ);
+        const qsizetype ctrlZ = QByteArrayView(bytes).sliced(start, end - start).indexOf(CtrlZ);
+        const qsizetype cut = ctrlZ >= 0 ? start + ctrlZ : end;
 
         if (!firstLine)
             text += '\n';
         firstLine = false;
-        text += line;
-        *holdsText = *holdsText || !line.isEmpty();
+        text.append(bytes.constData() + start, cut - start);
+        *holdsText = *holdsText || cut > start;
+
+        start = end + 1;
+        if (end + 1 < bytes.size() && bytes.at(end) == '\r' && bytes.at(end + 1) == '\n')
+            ++start;
     }
     return text;
 }

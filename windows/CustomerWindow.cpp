@@ -183,17 +183,18 @@ void CustomerWindow::copyRowToControls()
 // written once it stops.
 void CustomerWindow::copyRow()
 {
-    const auto text = [this](const char *name) { return m_list.field(QLatin1String(name)).asString(); };
-    m_currentTel = text("CustomerTel");
+    // Names in lower case, as the list looks them up: a send reads them for every row.
+    const auto text = [this](const QString &name) { return m_list.field(name).asString(); };
+    m_currentTel = text(QStringLiteral("customertel"));
     m_copied.tel = m_currentTel;
-    m_copied.name = text("CustomerName");
-    m_copied.sex = sexPosition(text("Sex"));
-    m_copied.company = text("company");
+    m_copied.name = text(QStringLiteral("customername"));
+    m_copied.sex = sexPosition(text(QStringLiteral("sex")));
+    m_copied.company = text(QStringLiteral("company"));
     const QDateTime birth = m_list.field(QStringLiteral("birth")).asDateTime();
     m_copied.birth = birth.isValid() ? birth : NoBirth;
-    m_copied.group = groupPosition(text("GroupName"));
-    m_copied.addr = text("Addr");
-    m_copied.demo = text("demo");
+    m_copied.group = groupPosition(text(QStringLiteral("groupname")));
+    m_copied.addr = text(QStringLiteral("addr"));
+    m_copied.demo = text(QStringLiteral("demo"));
 }
 
 void CustomerWindow::showCopiedRow()
