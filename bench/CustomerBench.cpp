@@ -1,12 +1,19 @@
-// Measures the customer window's two bulk actions against a raw insert loop, on SQLite (WAL)
+// Measures the customer window's bulk actions against a raw insert loop, on SQLite (WAL)
 // and MariaDB, each beside the other in the same run and on the same connection:
 //  - Send for a list of 10,000 customers: one press of the button, from reading the
-//    channels to the last queued row, the list walked row by row with the grid and the
-//    controls following; raw: one prepared QSqlQuery insert into send per customer;
+//    channels to the last queued row, the list walked row by row and the grid and the
+//    controls brought up to date at the end; raw: one prepared QSqlQuery insert into send
+//    per customer, each its own transaction, as the window's are (within 1.2x). The same
+//    loop in one transaction is printed beside it for context only: the window must run
+//    one statement per row;
 //  - Import of a file of 100,000 numbers, one per line: one press of the button, from
-//    reading the file to the list re-opened; raw: one prepared insert into customer each.
-// The window runs shown, on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
-// Each figure is the median of the rounds; the window must stay within 1.5x of raw.
+//    reading the file to the list re-opened; raw: one prepared insert into customer each
+//    (within 1.5x);
+//  - the same import again, every number stored already, so each insert is refused;
+//    raw: the same loop of refused inserts (within 1.3x).
+// The window runs shown: on the display when there is one, otherwise offscreen (QT_QPA_PLATFORM decides first);
+// on an X server (xvfb-run) the grid's moves cost what they cost on a real display.
+// Each figure is the median of the rounds.
 // MariaDB runs when KELMOR_TEST_MARIADB_* name a server (scripts/bench starts one).
 
 #include "Connection.h"
@@ -29,7 +36,9 @@
 
 namespace {
 
-constexpr double Limit = 1.5;
+constexpr double SendLimit = 1.2;
+constexpr double ImportLimit = 1.5;
+constexpr double RefusedImportLimit = 1.3;
 
 struct Options
 {
@@ -56,21 +65,30 @@ void rawExec(QSqlDatabase db, const QString &sql)
         qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
 }
 
-// Seconds for `count` runs of one prepared statement, the values of run i from `values`.
-double rawLoop(QSqlDatabase db, const QString &sql, int count, const std::function<QVariantList(int)> &values)
+enum class RawRun { EachItsOwn, OneTransaction, Refused };
+
+// Seconds for `count` runs of one prepared statement, the values of run i from `values`:
+// each in a transaction of its own, all in one, or each refused by the database.
+double rawLoop(QSqlDatabase db, const QString &sql, int count, const std::function<QVariantList(int)> &values,
+               RawRun run = RawRun::EachItsOwn)
 {
     QSqlQuery query(db);
     if (!query.prepare(sql))
         qFatal("raw prepare: %s", qPrintable(query.lastError().text()));
     QElapsedTimer timer;
     timer.start();
+    if (run == RawRun::OneTransaction && !db.transaction())
+        qFatal("raw transaction: %s", qPrintable(db.lastError().text()));
     for (int i = 0; i < count; ++i) {
         const QVariantList row = values(i);
         for (int v = 0; v < row.size(); ++v)
             query.bindValue(v, row.at(v));
-        if (!query.exec())
-            qFatal("raw insert: %s", qPrintable(query.lastError().text()));
+        if (query.exec() == (run == RawRun::Refused))
+            qFatal("raw insert %s: %s", run == RawRun::Refused ? "not refused" : "failed",
+                   qPrintable(query.lastError().text()));
     }
+    if (run == RawRun::OneTransaction && !db.commit())
+        qFatal("raw commit: %s", qPrintable(db.lastError().text()));
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -99,13 +117,22 @@ std::unique_ptr<CustomerWindow> shownWindow(Connection &connection, FakeDialogs 
     return window;
 }
 
-bool report(const char *what, TestDatabase::Engine engine, int rows, const QList<double> &raw, const QList<double> &window)
+bool report(const char *what, TestDatabase::Engine engine, int rows, const QList<double> &raw, const QList<double> &window,
+            double limit)
 {
     const double ratio = median(window) / median(raw);
-    const bool ok = ratio <= Limit;
-    std::printf("%-8s %-7s %8d %10.2f %10.2f %9.2fx  %s\n", qPrintable(TestDatabase::engineName(engine)), what, rows,
-                median(raw), median(window), ratio, ok ? "ok" : "OVER");
+    const bool ok = ratio <= limit;
+    std::printf("%-8s %-14s %8d %10.2f %10.2f %9.2fx  %s (limit %.1fx)\n", qPrintable(TestDatabase::engineName(engine)),
+                what, rows, median(raw), median(window), ratio, ok ? "ok" : "OVER", limit);
     return ok;
+}
+
+// A raw figure for context, against no limit.
+void reportContext(const char *what, TestDatabase::Engine engine, int rows, const QList<double> &raw,
+                   const QList<double> &window)
+{
+    std::printf("%-8s %-14s %8d %10.2f %10.2f %9.2fx  (context)\n", qPrintable(TestDatabase::engineName(engine)), what,
+                rows, median(raw), median(window), median(window) / median(raw));
 }
 
 bool benchSend(TestDatabase &db, Connection &connection, const Options &options)
@@ -136,20 +163,25 @@ bool benchSend(TestDatabase &db, Connection &connection, const Options &options)
     const auto values = [](int i) {
         return QVariantList{number(i), QStringLiteral("1380000000"), QStringLiteral("您好，A 频道的短信")};
     };
-    QList<double> rawTimes, windowTimes;
-    for (int round = 0; round <= options.rounds; ++round) {   // round 0 warms both roads up
+    QList<double> rawTimes, oneTransactionTimes, windowTimes;
+    for (int round = 0; round <= options.rounds; ++round) {   // round 0 warms every road up
         rawExec(connection.database(), QStringLiteral("delete from send"));
         const double r = rawLoop(connection.database(), insert, options.customers, values);
+        rawExec(connection.database(), QStringLiteral("delete from send"));
+        const double t = rawLoop(connection.database(), insert, options.customers, values, RawRun::OneTransaction);
         rawExec(connection.database(), QStringLiteral("delete from send"));
         const double w = pressTimed(*window, dialogs, "BitBtn5");
         if (db.count(QStringLiteral("send")) != options.customers)
             qFatal("the send queued %d rows", db.count(QStringLiteral("send")));
         if (round > 0) {
             rawTimes.append(r);
+            oneTransactionTimes.append(t);
             windowTimes.append(w);
         }
     }
-    return report("send", db.engine(), options.customers, rawTimes, windowTimes);
+    const bool ok = report("send", db.engine(), options.customers, rawTimes, windowTimes, SendLimit);
+    reportContext("send/1 trans.", db.engine(), options.customers, oneTransactionTimes, windowTimes);
+    return ok;
 }
 
 bool benchImport(TestDatabase &db, Connection &connection, const Options &options)
@@ -165,7 +197,7 @@ bool benchImport(TestDatabase &db, Connection &connection, const Options &option
 
     const QString insert = QStringLiteral("insert into customer (CustomerTel, birth, GroupName) values (?, now(), '0')");
     const auto values = [](int i) { return QVariantList{number(i)}; };
-    QList<double> rawTimes, windowTimes;
+    QList<double> rawTimes, windowTimes, rawRefusedTimes, windowRefusedTimes;
     for (int round = 0; round <= options.rounds; ++round) {
         rawExec(db.raw(), QStringLiteral("delete from customer"));
         FakeDialogs dialogs;
@@ -182,17 +214,32 @@ bool benchImport(TestDatabase &db, Connection &connection, const Options &option
         const double w = pressTimed(*window, dialogs, "BitBtn7");
         if (db.count(QStringLiteral("customer")) != options.numbers)
             qFatal("the import added %d rows", db.count(QStringLiteral("customer")));
-        if (round > 0)
+
+        // Again: every number is stored already.
+        const double rr = rawLoop(connection.database(), insert, options.numbers, values, RawRun::Refused);
+        dialogs.setNextFileName(path);
+        const double wr = pressTimed(*window, dialogs, "BitBtn7");
+        if (db.count(QStringLiteral("customer")) != options.numbers)
+            qFatal("the second import left %d rows", db.count(QStringLiteral("customer")));
+        if (round > 0) {
             windowTimes.append(w);
+            rawRefusedTimes.append(rr);
+            windowRefusedTimes.append(wr);
+        }
     }
-    return report("import", db.engine(), options.numbers, rawTimes, windowTimes);
+    const bool ok = report("import", db.engine(), options.numbers, rawTimes, windowTimes, ImportLimit);
+    return report("import refused", db.engine(), options.numbers, rawRefusedTimes, windowRefusedTimes,
+                  RefusedImportLimit)
+           && ok;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Without a display, offscreen; with one (xvfb-run), the display's own platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
@@ -211,9 +258,9 @@ int main(int argc, char *argv[])
     options.numbers = qMax(1, parser.value(numbers).toInt());
     options.rounds = qMax(1, parser.value(rounds).toInt());
 
-    std::printf("Customer window against a raw insert loop, seconds (median of %d rounds), limit %.1fx\n",
-                options.rounds, Limit);
-    std::printf("%-8s %-7s %8s %10s %10s %10s\n", "engine", "action", "rows", "raw", "window", "window/raw");
+    std::printf("Customer window against a raw insert loop, seconds (median of %d rounds), platform %s\n",
+                options.rounds, qPrintable(QGuiApplication::platformName()));
+    std::printf("%-8s %-14s %8s %10s %10s %10s\n", "engine", "action", "rows", "raw", "window", "window/raw");
     bool ok = true;
     for (TestDatabase::Engine engine : {TestDatabase::Engine::SQLite, TestDatabase::Engine::MariaDB}) {
         TestDatabase db(engine);

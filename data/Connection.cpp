@@ -341,8 +341,8 @@ ConnectionString::Engine Connection::currentEngine() const
 QString Connection::errorText(const QString &text) const
 {
     // SQLite's own text for it is a bare "interrupted".
-    if (d->clock.armed && d->clock.expired)
-        return QStringLiteral("语句运行超过%1秒，已中止。").arg(d->statementTimeout);
+    if (statementExpired())
+        return statementTimeoutText();
     QString scrubbed = text;
     for (const QString &secret : std::as_const(d->secrets))
         scrubbed.replace(secret, QStringLiteral("****"));
@@ -354,6 +354,16 @@ void Connection::armStatementClock(std::chrono::steady_clock::duration spent)
     d->clock.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(d->statementTimeout) - spent;
     d->clock.expired = false;
     d->clock.armed = true;
+}
+
+bool Connection::statementExpired() const
+{
+    return d->clock.armed && d->clock.expired;
+}
+
+QString Connection::statementTimeoutText() const
+{
+    return QStringLiteral("语句运行超过%1秒，已中止。").arg(d->statementTimeout);
 }
 
 void Connection::disarmStatementClock()

@@ -86,6 +86,8 @@ private:
     // The deadline falls when the statement has spent the statement time-out in the engine,
     // `spent` of it already (reading its rows counts).
     void armStatementClock(std::chrono::steady_clock::duration spent = {});
+    bool statementExpired() const;   // the armed clock stopped the running statement
+    QString statementTimeoutText() const;
     void disarmStatementClock();
     int statementTimeout() const;
 

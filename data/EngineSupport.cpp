@@ -13,6 +13,9 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <ctime>
+
 namespace EngineSupport {
 
 namespace {
@@ -40,10 +43,25 @@ SQLHANDLE odbcStatement(const QSqlQuery &query)
     return query.result() ? handleOf<SQLHANDLE>(query.result()->handle(), {"SQLHANDLE", "void*"}) : nullptr;
 }
 
+// The text is worked out once per second of the clock: QDateTime reads the time zone again
+// at every call, which costs more than a refused insert. The zone is read again at each new
+// second, so a change of offset (daylight saving) shows from its first second on.
 void currentLocalTime(sqlite3_context *context, int, sqlite3_value **)
 {
-    const QByteArray text = QDateTime::currentDateTime().toString(DateTimeText::Format).toLatin1();
-    sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    thread_local std::time_t textSecond = -1;
+    thread_local char text[80] = {};
+    thread_local int textLength = 0;
+    const std::time_t now = std::time(nullptr);
+    if (now != textSecond) {
+        tzset();
+        std::tm local = {};
+        localtime_r(&now, &local);
+        // "yyyy-MM-dd HH:mm:ss", as DateTimeText::Format writes it.
+        textLength = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        textSecond = now;
+    }
+    sqlite3_result_text(context, text, textLength, SQLITE_TRANSIENT);
 }
 
 int statementOverdue(void *data)

@@ -140,6 +140,7 @@ struct Query::Private
     QList<bool> dateTimeText;            // SQLite date-time columns, read as QDateTime
     QList<QList<QVariant>> rows;
     int rowLimit = 0;
+    bool timedOut = false;   // the last statement run was stopped by the statement clock
     qint64 heldBytes = 0;                // an estimate of what rows holds
     bool allFetched = false;
     int current = -1;
@@ -322,24 +323,41 @@ void Query::close()
 
 int Query::execSql()
 {
+    return runCommand(false).value_or(-1);
+}
+
+bool Query::execSqlUnlessDuplicate(const QString &sql, const QVariantList &values)
+{
+    setSql(sql);
+    for (const QVariant &value : values)
+        addParameter(value);
+    return runCommand(true).has_value();
+}
+
+// The rows affected (-1 unknown); nothing when `duplicateRefused` and the database refused
+// the row as a duplicate key, without making an error of it. Any other failure throws.
+std::optional<int> Query::runCommand(bool duplicateRefused)
+{
     if (d->sql.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("查询没有语句。"));
     close();
     Connection &c = connection();
     c.open();
-    int affected = -1;
     try {
         prepareStatement();
         bindParameters();
-        execute();
-        affected = d->statement->numRowsAffected();
-        finishStatement();
     } catch (const DatabaseError &) {
         finishStatement();
         c.queryFinished();
         throw;
     }
+    std::optional<QSqlError> failure = executeStatement();
+    const std::optional<int> affected =
+        failure ? std::nullopt : std::optional<int>(d->statement->numRowsAffected());
+    finishStatement();
     c.queryFinished();
+    if (failure && !(duplicateRefused && causeOf(*failure) == DatabaseError::Cause::DuplicateKey))
+        throw failureOf(*failure);
     return affected;
 }
 
@@ -471,13 +489,31 @@ void Query::bindParameters()
 
 void Query::execute()
 {
-    Connection &c = connection();
+    if (const std::optional<QSqlError> failure = executeStatement())
+        throw failureOf(*failure);
+}
+
+std::optional<QSqlError> Query::executeStatement()
+{
     d->engineTime = {};
+    d->timedOut = false;
     const auto timed = runTimed();
-    if (!d->statement->exec()) {
-        const QSqlError error = d->statement->lastError();
-        throw DatabaseError(c.errorText(sqlErrorText(error)), EngineSupport::causeOf(error, c.currentEngine()));
-    }
+    if (d->statement->exec())
+        return std::nullopt;
+    // Told now: the clock is disarmed once the run ends, before the error is worded.
+    d->timedOut = connection().statementExpired();
+    return d->statement->lastError();
+}
+
+DatabaseError::Cause Query::causeOf(const QSqlError &error) const
+{
+    return EngineSupport::causeOf(error, connection().currentEngine());
+}
+
+DatabaseError Query::failureOf(const QSqlError &error) const
+{
+    const Connection &c = connection();
+    return DatabaseError(d->timedOut ? c.statementTimeoutText() : c.errorText(sqlErrorText(error)), causeOf(error));
 }
 
 void Query::finishStatement()

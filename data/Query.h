@@ -1,9 +1,11 @@
 #pragma once
 
+#include "DatabaseError.h"
 #include "Field.h"
 
 #include <QList>
 #include <QObject>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -91,6 +93,10 @@ public:
     // setSql(sql), the values bound to its "?" in order, then execSql(). The same text run
     // again keeps its statement prepared.
     int execSql(const QString &sql, const QVariantList &values);
+    // As execSql(sql, values), for an insert whose refusal as a duplicate key is a matter of
+    // course: false then, without an exception (throwing costs more than a refused insert).
+    // Every other failure throws.
+    bool execSqlUnlessDuplicate(const QString &sql, const QVariantList &values);
     bool isOpen() const;
 
     // Cursor moves throw DatabaseError on a closed query. As in any dataset, first(),
@@ -153,6 +159,10 @@ private:
         std::chrono::steady_clock::time_point m_start;
     };
     [[nodiscard]] TimedRun runTimed();
+    std::optional<QSqlError> executeStatement();
+    std::optional<int> runCommand(bool duplicateRefused);
+    DatabaseError::Cause causeOf(const QSqlError &error) const;
+    DatabaseError failureOf(const QSqlError &error) const;
     void announceOpen();
     void requireReading(const std::optional<bool> &yieldsRows);
     void finishReading(EngineSupport::ReadingRun &run);

@@ -135,9 +135,15 @@ void QueryTableModel::bindSelection(QItemSelectionModel *selection)
     followCursor();
 }
 
+void QueryTableModel::setFollowingCursor(bool follow)
+{
+    m_followingCursor = follow;
+    followCursor();
+}
+
 void QueryTableModel::followCursor()
 {
-    if (!m_selection || m_syncing || m_selection->model() != this || m_columns.isEmpty())
+    if (!m_followingCursor || !m_selection || m_syncing || m_selection->model() != this || m_columns.isEmpty())
         return;
     const QScopedValueRollback<bool> syncing(m_syncing, true);
     const int row = m_query && m_query->isOpen() ? m_query->currentRow() : -1;

@@ -55,6 +55,9 @@ public:
 
     // Keeps the selection's current row and the query's cursor together.
     void bindSelection(QItemSelectionModel *selection);
+    // Off, the selection stays where it is while the cursor moves (a walk over every row);
+    // switched on again, it moves to the cursor's row once.
+    void setFollowingCursor(bool follow);
 
 signals:
     void failed(const QString &text);
@@ -73,5 +76,6 @@ private:
     QList<int> m_queryColumns;   // grid column -> query column, -1 when absent
     int m_rows = 0;
     bool m_syncing = false;
+    bool m_followingCursor = true;
     QPointer<QItemSelectionModel> m_selection;
 };

@@ -8,6 +8,25 @@ namespace {
 const QString Male = QStringLiteral("男");
 constexpr int GroupCount = 11;
 
+// A statement text for each dialect, made once: a send or an import runs it for every row.
+class DialectStatement
+{
+public:
+    explicit DialectStatement(const QString &pattern)
+        : m_limitClause(pattern.arg(Dialect::currentTimeFunction(DatabaseType::LimitClause)))
+        , m_topClause(pattern.arg(Dialect::currentTimeFunction(DatabaseType::TopClause)))
+    {
+    }
+    const QString &operator()(DatabaseType type) const
+    {
+        return type == DatabaseType::LimitClause ? m_limitClause : m_topClause;
+    }
+
+private:
+    QString m_limitClause;
+    QString m_topClause;
+};
+
 void bindCustomer(Query &command, const CustomerValues &values)
 {
     command.setParameter(QStringLiteral("tel"), values.tel);
@@ -65,18 +84,21 @@ QList<Channel> readEnabledChannels(Query &command)
 
 void queueMessage(Query &command, DatabaseType type, const QString &number, const Channel &channel)
 {
+    static const DialectStatement insert(QStringLiteral(
+        "insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) values (?, ?, ?, %1, 0)"));
     // Set again for every message, but prepared once: the text stays the same.
-    command.execSql(QStringLiteral("insert into send (ReceMobile, SendMobile, Content, SendTime, SendCount) "
-                                   "values (?, ?, ?, %1, 0)")
-                        .arg(Dialect::currentTimeFunction(type)),
-                    {number, channel.sendingNumber, channel.text});
+    command.execSql(insert(type), {number, channel.sendingNumber, channel.text});
 }
 
-void importNumber(Query &command, DatabaseType type, const QString &number)
+bool importNumber(Query &command, DatabaseType type, const QString &number)
 {
-    command.execSql(QStringLiteral("insert into customer (CustomerTel, birth, GroupName) values (?, %1, '0')")
-                        .arg(Dialect::currentTimeFunction(type)),
-                    {number});
+    // Never sent: a long enough value would not even reach a server (MariaDB drops the
+    // connection of a statement over its packet size).
+    if (number.size() > TelLength)
+        return false;
+    static const DialectStatement insert(
+        QStringLiteral("insert into customer (CustomerTel, birth, GroupName) values (?, %1, '0')"));
+    return command.execSqlUnlessDuplicate(insert(type), {number});
 }
 
 } // namespace CustomerStatements

@@ -39,8 +39,13 @@ void deleteCustomer(Query &command, const QString &key);
 QList<Channel> readEnabledChannels(Query &command);
 // One message for `number` through `channel`, waiting to be sent, queued at the database's time.
 void queueMessage(Query &command, DatabaseType type, const QString &number, const Channel &channel);
+// The characters CustomerTel holds.
+constexpr int TelLength = 20;
+
 // A customer with nothing but a number, the database's time as its birth and group 0.
-void importNumber(Query &command, DatabaseType type, const QString &number);
+// False when the number is refused: longer than TelLength (never sent to the database) or
+// stored already. Any other failure (a lost connection above all) throws DatabaseError.
+bool importNumber(Query &command, DatabaseType type, const QString &number);
 
 } // namespace CustomerStatements
 

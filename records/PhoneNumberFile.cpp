@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace {
 
@@ -33,31 +34,54 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The lines joined by LF, so that a line end separates items as a blank does.
+// The text as single bytes: a file with a UTF-16 byte-order mark is decoded and carried on
+// as UTF-8, whose separators, digits and control characters are the same single bytes.
+QByteArray singleByteText(const QByteArray &bytes)
+{
+    const bool littleEndian = bytes.startsWith("\xFF\xFE");
+    if (!littleEndian && !bytes.startsWith("\xFE\xFF"))
+        return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    QStringDecoder decode(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                          QStringConverter::Flag::Stateless);
+    const QString text = decode(QByteArrayView(bytes).sliced(2));
+    return text.toUtf8();
+}
+
+// The end of the line that starts at `start`: the next LF or CR, or the end of the text.
+qsizetype lineEnd(const QByteArray &bytes, qsizetype start)
+{
+    for (qsizetype i = start; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\n' || bytes.at(i) == '\r')
+            return i;
+    }
+    return bytes.size();
+}
+
+// The lines joined by LF, so that a line end separates items as a blank does. A line ends
+// with LF, CR LF or a CR alone. One pass, without a copy of each line: an import file may
+// hold a hundred thousand lines.
 QByteArray joinLines(const QByteArray &bytes, bool *holdsText)
 {
     QByteArray text;
-    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
     bool firstLine = true;
     while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        QByteArray line = bytes.mid(start, end - start);
-        start = end + 1;
-
-        line.removeIf([](char c) { return c == '\r'; });
-        if (line.startsWith(CtrlZ))
+        const qsizetype end = lineEnd(bytes, start);
+        if (end > start && bytes.at(start) == CtrlZ)
             break;
-        const qsizetype ctrlZ = line.indexOf(CtrlZ);
-        if (ctrlZ >= 0)
-            line.truncate(ctrlZ);
+        const qsizetype ctrlZ = QByteArrayView(bytes).sliced(start, end - start).indexOf(CtrlZ);
+        const qsizetype cut = ctrlZ >= 0 ? start + ctrlZ : end;
 
         if (!firstLine)
             text += '\n';
         firstLine = false;
-        text += line;
-        *holdsText = *holdsText || !line.isEmpty();
+        text.append(bytes.constData() + start, cut - start);
+        *holdsText = *holdsText || cut > start;
+
+        start = end + 1;
+        if (end + 1 < bytes.size() && bytes.at(end) == '\r' && bytes.at(end + 1) == '\n')
+            ++start;
     }
     return text;
 }
@@ -133,7 +157,7 @@ PhoneNumberFile readPhoneNumberFile(const QString &path)
 PhoneNumberFile parsePhoneNumberFile(const QByteArray &bytes)
 {
     PhoneNumberFile result;
-    QByteArray text = joinLines(bytes, &result.holdsText);
+    QByteArray text = joinLines(singleByteText(bytes), &result.holdsText);
     const qsizetype nul = text.indexOf('\0');
     if (nul >= 0)
         text.truncate(nul);

@@ -6,9 +6,9 @@
 #include <QStringList>
 
 // An import file of phone numbers, cut into items. The file is read as single bytes:
-//  - a UTF-8 byte-order mark at the start is skipped;
-//  - lines end with LF or CR LF, a CR not followed by LF is dropped, and a line end
-//    separates items as a blank does;
+//  - a UTF-8 byte-order mark at the start is skipped; a file that starts with a UTF-16
+//    byte-order mark is read as UTF-16 of that byte order;
+//  - lines end with LF, CR LF or a CR alone, and a line end separates items as a blank does;
 //  - Ctrl-Z ends its line, and at the start of a line it ends the file; NUL ends the text;
 //  - items are separated by ";", blanks and control characters; an item in double quotes
 //    keeps its ";" and blanks, and a doubled quote in it stands for one; a quote that is

@@ -8,6 +8,7 @@
 #include "GridView.h"
 #include "HandlerGuard.h"
 #include "PhoneNumberFile.h"
+#include "SqliteFiles.h"
 #include "TableFields.h"
 #include "WindowLook.h"
 
@@ -64,7 +65,7 @@ CustomerWindow::CustomerWindow(Connection &connection, Dialogs &dialogs, Databas
     , ui(std::make_unique<Ui::CustomerWindow>())
     , m_dialogs(dialogs)
     , m_databaseType(databaseType)
-    , m_list(connection)
+    , m_list(connection, this)
     , m_command(connection)
     , m_model(m_list, gridColumns())
 {
@@ -75,6 +76,7 @@ CustomerWindow::CustomerWindow(Connection &connection, Dialogs &dialogs, Databas
         button->setIcon(QIcon::fromTheme(QLatin1String(look.themeIcon), style()->standardIcon(look.fallback)));
     }
 
+    m_list.setObjectName(QStringLiteral("customerList"));
     m_list.setSql(CustomerStatements::list());
     m_list.setFields(TableFields::customer());
     // A filter is a statement the operator types: it may read, never write.
@@ -82,7 +84,7 @@ CustomerWindow::CustomerWindow(Connection &connection, Dialogs &dialogs, Databas
     m_list.setRowLimit(MaxListedCustomers);
     bindView(m_model, ui->DBGrid1);
     // Connected after the model's own handler: the grid follows a move even when the copy fails.
-    // A failing copy travels to whatever moved the cursor.
+    // A failing copy never unwinds through the signal: it is carried to whatever moved the cursor.
     connect(&m_list, &Query::afterScroll, this, &CustomerWindow::copyRowToControls);
     connect(&m_model, &QueryTableModel::failed, this, [this](const QString &text) { m_dialogs.showError(this, text); });
 
@@ -126,6 +128,7 @@ void CustomerWindow::keyPressEvent(QKeyEvent *event)
 void CustomerWindow::prepareOnShow()
 {
     ui->dtpBirth->setDateTime(QDateTime::currentDateTime());
+    m_loadedBirth.reset();
     refreshList();
 }
 
@@ -149,29 +152,67 @@ void CustomerWindow::refreshList(const QString &statement)
             m_list.close();
         throw;
     }
-    m_list.takeResult(reading);
+    {
+        const MovingList moving(*this);
+        m_list.takeResult(reading);
+    }
+    throwCopyFailure();
+}
+
+CustomerWindow::MovingList::MovingList(CustomerWindow &window)
+    : m_window(window)
+    , m_wasMoving(std::exchange(window.m_movingList, true))
+{
+    if (!m_wasMoving)
+        window.m_copyFailure.reset();
+}
+
+CustomerWindow::MovingList::~MovingList()
+{
+    m_window.m_movingList = m_wasMoving;
+}
+
+void CustomerWindow::throwCopyFailure()
+{
+    if (std::optional<DatabaseError> failure = std::exchange(m_copyFailure, std::nullopt))
+        throw *failure;
+}
+
+// Runs at every move of the list's cursor. A copy that fails is shown at once when the
+// operator moved the cursor in the grid, and otherwise left for the window's own move to
+// throw (throwCopyFailure), never thrown through the signal.
+void CustomerWindow::copyRowToControls()
+{
+    try {
+        copyRow();
+    } catch (const DatabaseError &error) {
+        m_copyFailure = error;
+    } catch (const std::exception &error) {
+        m_copyFailure = DatabaseError(QString::fromUtf8(error.what()));
+    }
+    if (!m_walking)
+        showCopiedRow();
+    if (!m_movingList && m_copyFailure)
+        m_dialogs.showError(this, std::exchange(m_copyFailure, std::nullopt)->text());
 }
 
 // The row's values in the order the controls take them; a value that does not read ends
 // the copy there, with the values before it copied. While a walk runs, the controls are
 // written once it stops.
-void CustomerWindow::copyRowToControls()
+void CustomerWindow::copyRow()
 {
-    const auto show = qScopeGuard([this] {
-        if (!m_walking)
-            showCopiedRow();
-    });
-    const auto text = [this](const char *name) { return m_list.field(QLatin1String(name)).asString(); };
-    m_currentTel = text("CustomerTel");
+    // Names in lower case, as the list looks them up: a send reads them for every row.
+    const auto text = [this](const QString &name) { return m_list.field(name).asString(); };
+    m_currentTel = text(QStringLiteral("customertel"));
     m_copied.tel = m_currentTel;
-    m_copied.name = text("CustomerName");
-    m_copied.sex = sexPosition(text("Sex"));
-    m_copied.company = text("company");
+    m_copied.name = text(QStringLiteral("customername"));
+    m_copied.sex = sexPosition(text(QStringLiteral("sex")));
+    m_copied.company = text(QStringLiteral("company"));
     const QDateTime birth = m_list.field(QStringLiteral("birth")).asDateTime();
     m_copied.birth = birth.isValid() ? birth : NoBirth;
-    m_copied.group = groupPosition(text("GroupName"));
-    m_copied.addr = text("Addr");
-    m_copied.demo = text("demo");
+    m_copied.group = groupPosition(text(QStringLiteral("groupname")));
+    m_copied.addr = text(QStringLiteral("addr"));
+    m_copied.demo = text(QStringLiteral("demo"));
 }
 
 void CustomerWindow::showCopiedRow()
@@ -185,8 +226,11 @@ void CustomerWindow::showCopiedRow()
         ui->cbSex->setCurrentIndex(*row.sex);
     if (row.company)
         ui->edtCompany->setText(*row.company);
-    if (row.birth)
+    if (row.birth) {
         ui->dtpBirth->setDateTime(*row.birth);
+        // The picker cannot show every date (none before 1752-09-14): it shows its nearest.
+        m_loadedBirth = LoadedBirth{row.birth->date(), ui->dtpBirth->date()};
+    }
     if (row.group)
         ui->cbGroup->setCurrentIndex(*row.group);
     if (row.addr)
@@ -195,10 +239,15 @@ void CustomerWindow::showCopiedRow()
         ui->edtDemo->setText(*row.demo);
 }
 
+// A birth the operator left as it was loaded is written as it was stored, also where the
+// picker could not show it.
 CustomerValues CustomerWindow::valuesOfControls() const
 {
+    QDate birth = ui->dtpBirth->date();
+    if (m_loadedBirth && birth == m_loadedBirth->shown)
+        birth = m_loadedBirth->stored;
     return {ui->edtMobile->text(), ui->edtName->text(), ui->cbSex->currentText(), ui->edtCompany->text(),
-            ui->dtpBirth->date(), ui->cbGroup->currentIndex(), ui->edtAddr->text(), ui->edtDemo->text()};
+            birth, ui->cbGroup->currentIndex(), ui->edtAddr->text(), ui->edtDemo->text()};
 }
 
 bool CustomerWindow::mobileGiven()
@@ -269,23 +318,30 @@ void CustomerWindow::queueMessages()
 }
 
 // Moves the list's cursor from its first row on, queueing one message per row through the
-// channel dealt to it; each move copies its row as any move does. Nothing is painted before
-// the walk ends, however it ends, so the controls and the grid are brought up to date then:
-// laying out the controls' texts and scrolling the grid for every row would cost more than
-// the row's insert.
+// channel dealt to it; each move copies its row as any move does, and a row whose copy
+// fails ends the walk there. The grid does not follow the cursor and nothing is painted
+// before the walk ends, however it ends, so the controls and the grid are brought up to
+// date then: laying out the controls' texts and moving the grid's current row for every
+// row would cost more than the row's insert (moving it scrolls the grid, which asks the
+// display for the mouse position, a round trip, however little is painted).
 void CustomerWindow::walkList(const QList<Channel> &dealt)
 {
     m_walking = true;
     ui->DBGrid1->setUpdatesEnabled(false);
+    m_model.setFollowingCursor(false);
+    const MovingList moving(*this);
     const auto stopWalking = qScopeGuard([this] {
         m_walking = false;
+        m_model.setFollowingCursor(true);
         ui->DBGrid1->setUpdatesEnabled(true);
         showCopiedRow();
     });
     m_list.first();
+    throwCopyFailure();
     for (const Channel &channel : dealt) {
         CustomerStatements::queueMessage(m_command, m_databaseType, m_currentTel, channel);
         m_list.next();
+        throwCopyFailure();
     }
 }
 
@@ -298,6 +354,11 @@ void CustomerWindow::importNumbers()
         m_dialogs.message(this, Dialogs::Icon::Critical, QStringLiteral("出错了"), QStringLiteral("请选择文件名"));
         return;
     }
+    // Reading it would close a descriptor of it, which drops the connection's locks on it.
+    if (isFileOfAnOpenSqliteDatabase(*fileName)) {
+        m_dialogs.showError(this, QStringLiteral("“%1”是本程序正在使用的数据库文件，不能作为号码文件导入。").arg(*fileName));
+        return;
+    }
     const PhoneNumberFile file = readPhoneNumberFile(*fileName);
     if (!file.error.isEmpty()) {
         m_dialogs.showError(this, file.error);
@@ -305,12 +366,8 @@ void CustomerWindow::importNumbers()
     }
     if (!file.holdsText)
         return;
-    for (const QString &number : customerNumbers(file.items)) {
-        try {
-            CustomerStatements::importNumber(m_command, m_databaseType, number);
-        } catch (const DatabaseError &) {
-            // A number the database refuses, one stored already above all, is skipped.
-        }
-    }
+    // A refused number is skipped; any other failure ends the import with the error box.
+    for (const QString &number : customerNumbers(file.items))
+        CustomerStatements::importNumber(m_command, m_databaseType, number);
     refreshList();
 }

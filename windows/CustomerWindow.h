@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChannelDeal.h"
+#include "DatabaseError.h"
 #include "Dialect.h"
 #include "Query.h"
 #include "QueryTableModel.h"
@@ -47,6 +48,8 @@ private:
     void prepareOnShow();
     void refreshList(const QString &statement = {});
     void copyRowToControls();
+    void copyRow();
+    void throwCopyFailure();
     void showCopiedRow();
     CustomerValues valuesOfControls() const;
     bool mobileGiven();
@@ -77,6 +80,29 @@ private:
         std::optional<QString> addr, demo;
     };
     CopiedRow m_copied;
+    // The birth of the row last shown, as stored and as the date picker shows it.
+    struct LoadedBirth
+    {
+        QDate stored;
+        QDate shown;
+    };
+    std::optional<LoadedBirth> m_loadedBirth;
+    // A failed copy of a row, kept for the window's own move of the cursor to throw.
+    std::optional<DatabaseError> m_copyFailure;
+    // While the window itself moves the list's cursor (re-opening it, the send's walk).
+    class MovingList
+    {
+    public:
+        explicit MovingList(CustomerWindow &window);
+        ~MovingList();
+        MovingList(const MovingList &) = delete;
+        MovingList &operator=(const MovingList &) = delete;
+
+    private:
+        CustomerWindow &m_window;
+        bool m_wasMoving;
+    };
+    bool m_movingList = false;
     bool m_walking = false;
     bool m_shown = false;
 };

@@ -1,8 +1,8 @@
 #include "Dialogs.h"
 
 #include "AppInfo.h"
+#include "OpenFileDialog.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 
 void Dialogs::showError(QWidget *parent, const QString &text)
@@ -24,11 +24,7 @@ bool QtDialogs::message(QWidget *parent, Icon icon, const QString &caption, cons
 
 std::optional<QString> QtDialogs::openFileName(QWidget *parent)
 {
-    QFileDialog dialog(parent);
-    // A desktop's own dialog would speak the desktop's language; Qt's speaks Chinese.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    OpenFileDialog dialog(parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog.selectedFiles();

@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QTest>
 
+#include <ctime>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -80,6 +82,8 @@ private slots:
     void transactionKeepsConnectionOpen();
     void sqliteSettingsAfterEveryOpen();
     void relativeSqlitePath();
+    void sqliteNowFollowsTheTimeZone_data();
+    void sqliteNowFollowsTheTimeZone();
     void oneStatementPerCall_data() { TestDatabase::addEngineRows(allEngines()); }
     void oneStatementPerCall();
     void connectTimeout_data();
@@ -425,6 +429,53 @@ void TestConnection::sqliteSettingsAfterEveryOpen()
     }
 }
 
+// now() and getdate() give the local time as text, in the zone in force: a change of
+// offset (a daylight-saving switch, a new zone) shows by the next second at the latest.
+void TestConnection::sqliteNowFollowsTheTimeZone_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("offsetSeconds");
+    QTest::newRow("UTC") << QByteArray("UTC0") << 0;
+    QTest::newRow("five hours east") << QByteArray("EAST-5") << 5 * 3600;
+    QTest::newRow("three and a half hours west") << QByteArray("WEST3:30") << -(3 * 3600 + 1800);
+}
+
+void TestConnection::sqliteNowFollowsTheTimeZone()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, offsetSeconds);
+    DatabaseFixture f(TestDatabase::Engine::SQLite);
+    KELMOR_VERIFY_DATABASE(f.db);
+    const QByteArray oldZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", oldZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    f.connection.open();
+    QSqlQuery raw(f.connection.database());
+    const auto lag = [&raw](const char *function, int offset) {
+        if (!raw.exec(QStringLiteral("select %1()").arg(QLatin1String(function))) || !raw.next())
+            return qint64(1000000);
+        const QString text = raw.value(0).toString();
+        raw.finish();
+        QDateTime local = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!local.isValid())
+            return qint64(1000000);
+        local.setTimeSpec(Qt::UTC);
+        return qAbs(local.secsTo(QDateTime::currentDateTimeUtc().addSecs(offset)));
+    };
+    // A zone of the opposite offset first, so the change always shows.
+    qputenv("TZ", offsetSeconds == 0 ? QByteArray("OTHER-2") : QByteArray("UTC0"));
+    QTRY_VERIFY(lag("now", offsetSeconds == 0 ? 7200 : 0) <= 1);
+    qputenv("TZ", zone);
+    QTRY_VERIFY(lag("now", offsetSeconds) <= 1);
+    QVERIFY(lag("getdate", offsetSeconds) <= 1);
+}
+
 void TestConnection::relativeSqlitePath()
 {
     QTemporaryDir directory;
@@ -613,10 +664,10 @@ void TestConnection::tooLongValueRefusedOnALaxServer_data()
 // A server that is not in strict mode would store the value cut to its column, silently.
 void TestConnection::tooLongValueRefusedOnALaxServer()
 {
+    KELMOR_SKIP_WITHOUT_ROWS();
     QFETCH(TestDatabase::Engine, engine);
     QFETCH(QString, statement);
     QFETCH(QString, value);
-    KELMOR_SKIP_WITHOUT_ROWS();
     DatabaseFixture f(engine);
     KELMOR_VERIFY_DATABASE(f.db);
     const QString globalMode = f.db.scalar("select @@GLOBAL.sql_mode").toString();

@@ -120,6 +120,36 @@ private slots:
         QCOMPARE(written, QStringList{QStringLiteral("重复的号码")});
     }
 
+    // The same statements through execSqlUnlessDuplicate: a duplicate key is a false, with
+    // nothing thrown; every other failure throws as execSql's does.
+    void duplicateRefusedWithoutException_data() { duplicateKeyToldApart_data(); }
+
+    void duplicateRefusedWithoutException()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, duplicate);
+        DatabaseFixture f(engine);
+        KELMOR_VERIFY_DATABASE(f.db);
+        QVERIFY(f.db.exec("insert into customer (CustomerTel) values ('13800000001'), ('13800000002')"));
+
+        Query command(f.connection);
+        try {
+            QVERIFY(!command.execSqlUnlessDuplicate(sql, values));
+            QVERIFY2(duplicate, "a failure that is no duplicate key was not thrown");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(!duplicate, qPrintable(error.text()));
+            QVERIFY(!error.text().isEmpty());
+            QVERIFY(!error.isDuplicateKey());
+        }
+        QCOMPARE(f.db.count("customer"), 2);
+        // The query serves the next statement.
+        QVERIFY(command.execSqlUnlessDuplicate(QStringLiteral("insert into customer (CustomerTel) values (?)"),
+                                               {QStringLiteral("13800000003")}));
+        QCOMPARE(f.db.count("customer"), 3);
+    }
+
     void causeDefaultsToOther()
     {
         QVERIFY(!DatabaseError(QStringLiteral("text")).isDuplicateKey());

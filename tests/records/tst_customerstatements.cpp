@@ -175,7 +175,7 @@ private slots:
         DatabaseFixture &f = *m_f;
         Query &command = *m_command;
         const QDateTime before = databaseNow(f).addSecs(-1);
-        CustomerStatements::importNumber(command, DatabaseType::LimitClause, QStringLiteral("+8613800000001"));
+        QVERIFY(CustomerStatements::importNumber(command, DatabaseType::LimitClause, QStringLiteral("+8613800000001")));
         const QList<QVariantList> rows = f.db.rows(CustomerColumns);
         QCOMPARE(rows.size(), 1);
         const QVariantList &row = rows.first();
@@ -185,8 +185,48 @@ private slots:
             QVERIFY2(row.at(column).isNull(), qPrintable(QString::number(column)));
         const QDateTime birth = QDateTime::fromString(row.at(4).toString().left(19), Qt::ISODate);
         QVERIFY2(birth >= before && birth <= databaseNow(f).addSecs(1), qPrintable(row.at(4).toString()));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, CustomerStatements::importNumber(command, DatabaseType::LimitClause,
-                                                                                 QStringLiteral("+8613800000001")));
+        QVERIFY(!CustomerStatements::importNumber(command, DatabaseType::LimitClause, QStringLiteral("+8613800000001")));
+        QCOMPARE(f.db.count("customer"), 1);
+    }
+
+    // Refused without a word: a number stored already, one too long for the column (never
+    // sent, so it costs the connection nothing however long). Any other failure throws.
+    void importRefusals_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("20 characters") << QString(20, u'1') << true;
+        QTest::newRow("21 characters") << QString(21, u'1') << false;
+        QTest::newRow("20 MiB") << QString(20 << 20, u'7') << false;
+        QTest::newRow("stored already") << QStringLiteral("13800000001") << false;
+    }
+
+    void importRefusals()
+    {
+        QFETCH(QString, number);
+        QFETCH(bool, stored);
+        Query &command = *m_command;
+        QVERIFY(CustomerStatements::importNumber(command, DatabaseType::LimitClause, QStringLiteral("13800000001")));
+        QCOMPARE(CustomerStatements::importNumber(command, DatabaseType::LimitClause, number), stored);
+        // The connection still serves.
+        QVERIFY(CustomerStatements::importNumber(command, DatabaseType::LimitClause, QStringLiteral("13800000002")));
+        QCOMPARE(m_f->db.count("customer"), stored ? 3 : 2);
+    }
+
+    void importFailureThrows()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        QVERIFY(m_f->db.exec(engine == Engine::SQLite
+                                 ? "create trigger no_room before insert on customer begin "
+                                   "select raise(abort, 'no room for customers'); end"
+                                 : "create trigger no_room before insert on customer for each row "
+                                   "signal sqlstate '45000' set message_text = 'no room for customers'"));
+        try {
+            CustomerStatements::importNumber(*m_command, DatabaseType::LimitClause, QStringLiteral("13800000001"));
+            QFAIL("the failure was not thrown");
+        } catch (const DatabaseError &error) {
+            QVERIFY2(error.text().contains("no room for customers"), qPrintable(error.text()));
+        }
     }
 
     void groupPositions_data()

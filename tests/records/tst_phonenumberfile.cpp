@@ -40,9 +40,30 @@ private slots:
         QTest::newRow("empty lines") << QByteArray("\n\n111\n\n\n222\n\n")
                                      << QByteArrayList{"111", "222"}
                                      << QStringList{"111", "222"};
-        QTest::newRow("lone CR is dropped") << QByteArray("111\r222;333\r")
-                                            << QByteArrayList{"111222", "333"}
-                                            << QStringList{"111222", "333"};
+        QTest::newRow("one number per line, CR alone") << QByteArray("110\r120\r13877777771\r")
+                                                       << QByteArrayList{"110", "120", "13877777771"}
+                                                       << QStringList{"110", "120", "13877777771"};
+        QTest::newRow("CR alone between items") << QByteArray("111\r222;333\r")
+                                                << QByteArrayList{"111", "222", "333"}
+                                                << QStringList{"111", "222", "333"};
+        QTest::newRow("line ends mixed") << QByteArray("111\r\r\n222\n\r333")
+                                         << QByteArrayList{"111", "222", "333"}
+                                         << QStringList{"111", "222", "333"};
+        QTest::newRow("Ctrl-Z after a CR ends the file") << QByteArray("111\r\x1a" "999\r222")
+                                                         << QByteArrayList{"111"}
+                                                         << QStringList{"111"};
+        QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE" "1\0" "1\0" "0\0" "\r\0\n\0" "1\0" "2\0" ";\0" "3\0", 20)
+                                   << QByteArrayList{"110", "12", "3"}
+                                   << QStringList{"110", "12", "3"};
+        QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF" "\0" "1\0" "1\0" "\r\0" "2", 10)
+                                   << QByteArrayList{"11", "2"}
+                                   << QStringList{"11", "2"};
+        QTest::newRow("UTF-16 Chinese beside a number") << QByteArray("\xFF\xFE" "\x35\x75" ";\0" "9\0", 8)
+                                                        << QByteArrayList{"\xe7\x94\xb5", "9"}
+                                                        << QStringList{"9"};
+        QTest::newRow("UTF-16 NUL ends the text") << QByteArray("\xFF\xFE" "1\0" "\0\0" "2\0", 8)
+                                                  << QByteArrayList{"1"}
+                                                  << QStringList{"1"};
         QTest::newRow("quoted") << QByteArray("\"111\";\"222\"")
                                 << QByteArrayList{"111", "222"}
                                 << QStringList{"111", "222"};
@@ -133,6 +154,8 @@ private slots:
         QTest::newRow("a blank") << QByteArray("\n \n") << true;
         QTest::newRow("a semicolon") << QByteArray(";") << true;
         QTest::newRow("a number") << QByteArray("111") << true;
+        QTest::newRow("UTF-16 line ends") << QByteArray("\xFF\xFE\r\0\n\0", 6) << false;
+        QTest::newRow("UTF-16 number") << QByteArray("\xFF\xFE" "1\0", 4) << true;
     }
 
     void holdsText()

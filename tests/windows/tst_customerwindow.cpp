@@ -1,7 +1,9 @@
 #include "AppInfo.h"
 #include "CustomerWindow.h"
+#include "DatabaseError.h"
 #include "DatabaseFixture.h"
 #include "FakeDialogs.h"
+#include "Query.h"
 #include "TestDatabase.h"
 
 #include <QClipboard>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -451,6 +454,51 @@ private slots:
         QCOMPARE(m_f->currentRow(), 0);
     }
 
+    // A birth the operator leaves alone is stored as it was, also one before the earliest
+    // date the picker can show (it shows that one); a birth picked anew is stored as picked.
+    void modifyKeepsTheBirth_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("shown");
+        QTest::addColumn<QDate>("picked");   // invalid: left alone
+        QTest::addColumn<QString>("after");
+
+        const QDate earliest(1752, 9, 14);
+        QTest::newRow("year 1") << "0001-01-01" << earliest << QDate() << "0001-01-01";
+        QTest::newRow("the day before the earliest") << "1752-09-13" << earliest << QDate() << "1752-09-13";
+        QTest::newRow("the earliest") << "1752-09-14" << earliest << QDate() << "1752-09-14";
+        QTest::newRow("an ordinary day") << "2001-02-03" << QDate(2001, 2, 3) << QDate() << "2001-02-03";
+        QTest::newRow("year 1, picked anew") << "0001-01-01" << earliest << QDate(1990, 5, 6) << "1990-05-06";
+        QTest::newRow("ordinary, picked anew") << "2001-02-03" << QDate(2001, 2, 3) << QDate(2001, 2, 4)
+                                               << "2001-02-04";
+    }
+
+    void modifyKeepsTheBirth()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QDate, shown);
+        QFETCH(QDate, picked);
+        QFETCH(QString, after);
+        QVERIFY(m_f->seed({{"13800000001", "c1", "男", "1", "2000-01-01 00:00:00"},
+                           {"13800000002", "c2", "男", "1", stored + QStringLiteral(" 00:00:00")}}));
+        m_f->show();
+        m_f->clickRow(1);
+        QCOMPARE(m_f->birth()->date(), shown);
+        m_f->type("edtName", QStringLiteral("renamed"));
+        if (picked.isValid())
+            m_f->birth()->setDate(picked);
+        QVERIFY(m_f->click("BitBtn2"));
+        QVERIFY2(m_f->dialogs.shown.isEmpty(), qPrintable(m_f->dialogs.errors().join('\n')));
+        const QList<QVariantList> rows = m_f->db.rows("select CustomerName, birth from customer where CustomerTel = ?",
+                                                      {QStringLiteral("13800000002")});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().at(0).toString(), QStringLiteral("renamed"));
+        const QVariant birth = rows.first().at(1);
+        const QString day = birth.typeId() == QMetaType::QDateTime ? birth.toDateTime().date().toString(Qt::ISODate)
+                                                                   : birth.toString().left(10);
+        QCOMPARE(day, after);
+    }
+
     // A refused change shows the default error box once; the list and the controls stay.
     void modifyRefused()
     {
@@ -750,6 +798,52 @@ private slots:
         QCOMPARE(m_f->customerNumbers(), (QStringList{Fixture::number(1), Fixture::number(2), Fixture::number(4)}));
     }
 
+    // A row that does not read never throws through the cursor's signal: whatever moved the
+    // cursor goes on, and every handler of the move runs; the box shows once.
+    void copyFailureStaysOutOfTheSignal()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        if (engine != Engine::SQLite)
+            QSKIP("a date-time column of the server holds only date-times");
+        QVERIFY(m_f->seedNumbered(4));
+        QVERIFY(m_f->db.exec("update customer set birth = 2456000.5 where CustomerTel = ?", {Fixture::number(3)}));
+        m_f->show();
+        auto *list = m_f->window->findChild<Query *>(QStringLiteral("customerList"));
+        QVERIFY(list);
+        int handledAfter = 0;
+        connect(list, &Query::afterScroll, this, [&handledAfter] { ++handledAfter; });
+        try {
+            list->moveTo(2);
+        } catch (const DatabaseError &error) {
+            QFAIL(qPrintable(QStringLiteral("the move threw: ") + error.text()));
+        }
+        QCOMPARE(handledAfter, 1);
+        QCOMPARE(m_f->dialogs.errors().size(), 1);
+        QCOMPARE(m_f->currentRow(), 2);
+        QCOMPARE(m_f->edit("edtName")->text(), QStringLiteral("c3"));
+        list->moveTo(3);
+        QCOMPARE(handledAfter, 2);
+        QCOMPARE(m_f->dialogs.errors().size(), 1);
+        QCOMPARE(m_f->edit("edtDemo")->text(), QStringLiteral("demo c4"));
+    }
+
+    // While Send walks the list the grid's current row stays; it moves once, to the last
+    // customer, when the walk ends.
+    void sendMovesTheGridOnce()
+    {
+        QVERIFY(m_f->seedNumbered(40));
+        QVERIFY(m_f->addChannel(QStringLiteral("text"), QStringLiteral("启用"), QStringLiteral("10086")));
+        m_f->show();
+        QCOMPARE(m_f->currentRow(), 0);
+        QSignalSpy moves(m_f->grid()->selectionModel(), &QItemSelectionModel::currentRowChanged);
+        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->dialogs.shown.isEmpty());
+        QCOMPARE(m_f->db.count("send"), 40);
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(m_f->currentRow(), 39);
+        QCOMPARE(m_f->edit("edtMobile")->text(), Fixture::number(40));
+    }
+
     // Customers listed but no channel enabled: a clear error box, nothing queued.
     void noEnabledChannel()
     {
@@ -813,6 +907,82 @@ private slots:
         // The full list, although a filter was in force.
         QCOMPARE(m_f->gridNumbers().size(), expected.size());
         QCOMPARE(m_f->currentRow(), 0);
+    }
+
+    // A failure of the database that is no refusal of the number ends the import with the
+    // error box; the numbers after it are not tried.
+    void importEndsAtAFailure()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        QVERIFY(m_f->seedNumbered(1));
+        QVERIFY2(m_f->db.exec(engine == Engine::SQLite
+                                  ? "create trigger no_room before insert on customer "
+                                    "when new.CustomerTel = '13900000002' begin select raise(abort, 'no room'); end"
+                                  : "create trigger no_room before insert on customer for each row "
+                                    "if new.CustomerTel = '13900000002' then "
+                                    "signal sqlstate '45000' set message_text = 'no room'; end if"),
+                 qPrintable(m_f->db.lastErrorText()));
+        m_f->show();
+        m_f->dialogs.setNextFileName(m_f->writeFile("13900000001;13900000002;13900000003"));
+        QVERIFY(m_f->click("BitBtn7"));
+        QCOMPARE(m_f->dialogs.errors().size(), 1);
+        QVERIFY2(m_f->dialogs.errors().first().contains("no room"), qPrintable(m_f->dialogs.errors().first()));
+        QCOMPARE(m_f->customerNumbers(), (QStringList{"13800000001", "13900000001"}));
+    }
+
+    // An item too long for the column is skipped before it reaches the database, however
+    // long: one over the server's packet size would cost the connection.
+    void importSkipsOverlongItems()
+    {
+        QVERIFY(m_f->seedNumbered(1));
+        m_f->show();
+        const QByteArray file = "13900000001;" + QByteArray(20 << 20, '7') + ";13900000002;" + QByteArray(21, '1')
+                                + ";" + QByteArray(20, '2') + ";13900000003";
+        m_f->dialogs.setNextFileName(m_f->writeFile(file));
+        QVERIFY(m_f->click("BitBtn7"));
+        QVERIFY2(m_f->dialogs.shown.isEmpty(), qPrintable(m_f->dialogs.errors().join('\n')));
+        QCOMPARE(m_f->customerNumbers(),
+                 (QStringList{"13800000001", "13900000001", "13900000002", "13900000003", QString(20, u'2')}));
+    }
+
+    // The open database file, its -wal or -shm, by any path, is no number file: reading it
+    // would drop the connection's locks on it.
+    void importRefusesTheDatabaseFile_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("database") << QString() << false;
+        QTest::newRow("wal") << QStringLiteral("-wal") << false;
+        QTest::newRow("shm") << QStringLiteral("-shm") << false;
+        QTest::newRow("database through a link") << QString() << true;
+        QTest::newRow("another open database") << QStringLiteral("other") << false;
+    }
+
+    void importRefusesTheDatabaseFile()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        QFETCH(QString, suffix);
+        QFETCH(bool, throughLink);
+        if (engine != Engine::SQLite)
+            QSKIP("a server's files are not the program's");
+        QVERIFY(m_f->seedNumbered(1));
+        m_f->show();
+        // As the gateway's external database is.
+        DatabaseFixture other(Engine::SQLite, m_f->files.path());
+        KELMOR_VERIFY_DATABASE(other.db);
+        other.connection.open();
+        QString path = suffix == QLatin1String("other") ? other.db.filePath() : m_f->db.filePath() + suffix;
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        if (throughLink) {
+            const QString link = m_f->files.filePath(QStringLiteral("link.txt"));
+            QVERIFY(QFile::link(path, link));
+            path = link;
+        }
+        m_f->dialogs.setNextFileName(path);
+        QVERIFY(m_f->click("BitBtn7"));
+        QCOMPARE(m_f->dialogs.errors().size(), 1);
+        QVERIFY2(m_f->dialogs.errors().first().contains(path), qPrintable(m_f->dialogs.errors().first()));
+        QCOMPARE(m_f->db.count("customer"), 1);
     }
 
     // A dialog cancelled, an empty name, a file that cannot be read, a file without text:
