@@ -131,7 +131,7 @@ double filter(HistoryWindow &window, PaintWatch &watch, QDate first, QDate last,
     window.findChild<QDateEdit *>(QStringLiteral("dtpEnd"))->setDate(last);
     QElapsedTimer timer;
     timer.start();
-    window.findChild<QPushButton *>(QStringLiteral("BitBtn3"))->click();
+    window.findChild<QPushButton *>(QStringLiteral("filterButton"))->click();
     return watch.waitForScreen(timer);
 }
 
@@ -148,7 +148,7 @@ int measure(const QString &connectionString, int rows)
     auto window = std::make_unique<HistoryWindow>(connection, dialogs);
     window->setWindowModality(Qt::ApplicationModal);
     window->resize(1000, 700);
-    auto *sent = window->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    auto *sent = window->findChild<QTableView *>(QStringLiteral("sentGrid"));
     PaintWatch sentWatch(sent);
     window->show();
     if (!dialogs.shown.isEmpty())
@@ -160,7 +160,7 @@ int measure(const QString &connectionString, int rows)
     f.oneDayNumber = filter(*window, sentWatch, middleDay, middleDay, QStringLiteral("13800"));
     f.wholeYear = filter(*window, sentWatch, QDate(2023, 1, 1), QDate(2023, 12, 31), {});
 
-    auto *replies = window->findChild<QTableView *>(QStringLiteral("DBGrid2"));
+    auto *replies = window->findChild<QTableView *>(QStringLiteral("replyGrid"));
     PaintWatch replyWatch(replies);
     const QModelIndex cell = sent->model()->index(0, 1);
     timer.restart();
@@ -171,7 +171,7 @@ int measure(const QString &connectionString, int rows)
     // Deep into the list in the table's order of a fresh window, as far as scrolling takes it.
     window = std::make_unique<HistoryWindow>(connection, dialogs);
     window->show();
-    QAbstractItemModel *model = window->findChild<QTableView *>(QStringLiteral("DBGrid1"))->model();
+    QAbstractItemModel *model = window->findChild<QTableView *>(QStringLiteral("sentGrid"))->model();
     timer.restart();
     while (model->rowCount() < DeepRows && model->canFetchMore({}))
         model->fetchMore({});

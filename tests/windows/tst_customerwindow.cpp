@@ -89,7 +89,7 @@ struct Fixture : DatabaseFixture
     QLineEdit *edit(const char *name) const { return child<QLineEdit>(name); }
     QComboBox *combo(const char *name) const { return child<QComboBox>(name); }
     QDateEdit *birth() const { return child<QDateEdit>("dtpBirth"); }
-    QTableView *grid() const { return child<QTableView>("DBGrid1"); }
+    QTableView *grid() const { return child<QTableView>("customerGrid"); }
 
     // Clicks a visible, enabled button as the operator does.
     bool click(const char *name)
@@ -200,7 +200,7 @@ private slots:
     {
         m_f->window = std::make_unique<CustomerWindow>(m_f->connection, m_f->dialogs, DatabaseType::LimitClause);
         CustomerWindow *w = m_f->window.get();
-        QCOMPARE(w->objectName(), QStringLiteral("frmCustomer"));
+        QCOMPARE(w->objectName(), QStringLiteral("CustomerWindow"));
         QCOMPARE(w->windowTitle(), QStringLiteral("客户信息"));
         QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
@@ -226,10 +226,10 @@ private slots:
         QVERIFY(!m_f->combo("cbSex")->isEditable() && !m_f->combo("cbGroup")->isEditable());
         QCOMPARE(m_f->edit("edtFind")->text(), QStringLiteral("select * from customer"));
 
-        const QList<std::pair<const char *, const char *>> buttons{{"BitBtn3", "筛选"}, {"BitBtn5", "发送"},
-                                                                   {"BitBtn1", "新建"}, {"BitBtn2", "修改"},
-                                                                   {"BitBtn4", "删除"}, {"BitBtn7", "导入"},
-                                                                   {"BitBtn6", "关闭"}};
+        const QList<std::pair<const char *, const char *>> buttons{{"filterButton", "筛选"}, {"sendButton", "发送"},
+                                                                   {"newButton", "新建"}, {"modifyButton", "修改"},
+                                                                   {"deleteButton", "删除"}, {"importButton", "导入"},
+                                                                   {"closeButton", "关闭"}};
         for (const auto &[name, text] : buttons)
             QCOMPARE(m_f->child<QPushButton>(name)->text(), QString::fromUtf8(text));
 
@@ -259,10 +259,10 @@ private slots:
         QVERIFY(m_f->connection.isConnected());   // the open list holds it
 
         m_f->type("edtMobile", QStringLiteral("13800000001"));
-        QVERIFY(m_f->click("BitBtn2"));   // Modify: the rows whose number is empty, none
-        QVERIFY(m_f->click("BitBtn4"));   // Delete, answered OK
+        QVERIFY(m_f->click("modifyButton"));   // Modify: the rows whose number is empty, none
+        QVERIFY(m_f->click("deleteButton"));   // Delete, answered OK
         QVERIFY(m_f->addChannel(QStringLiteral("text"), QStringLiteral("启用"), QStringLiteral("10086")));
-        QVERIFY(m_f->click("BitBtn5"));   // Send: nothing listed, nothing queued, nothing said
+        QVERIFY(m_f->click("sendButton"));   // Send: nothing listed, nothing queued, nothing said
         QCOMPARE(m_f->dialogs.shown, (QList<FakeDialogs::Shown>{{Icon::Information, "提示", "删除确认", Buttons::OkCancel}}));
         QCOMPARE(m_f->db.count("customer"), 0);
         QCOMPARE(m_f->db.count("send"), 0);
@@ -328,13 +328,13 @@ private slots:
         QCOMPARE(m_f->combo("cbGroup")->currentIndex(), groupShown);
         QCOMPARE(m_f->edit("edtAddr")->text(), QStringLiteral("addr odd"));
 
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->columnTexts("select ReceMobile from send order by ID"),
                  (QStringList{"13800000001", "13800000002", "13800000003"}));
         QVERIFY(m_f->dialogs.shown.isEmpty());
 
         m_f->clickRow(1);
-        QVERIFY(m_f->click("BitBtn2"));
+        QVERIFY(m_f->click("modifyButton"));
         QCOMPARE(m_f->db.rows("select Sex, GroupName from customer where CustomerTel = '13800000002'"),
                  (QList<QVariantList>{{sexShown, groupStored}}));
         QVERIFY(m_f->dialogs.shown.isEmpty());
@@ -346,7 +346,7 @@ private slots:
         QVERIFY(m_f->seedNumbered(2));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where CustomerTel = '13800000002'"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QCOMPARE(m_f->gridNumbers(), QStringList{"13800000002"});
 
         m_f->type("edtMobile", QStringLiteral("13900000000"));
@@ -357,7 +357,7 @@ private slots:
         m_f->combo("cbGroup")->setCurrentIndex(7);
         m_f->type("edtAddr", QStringLiteral("地址"));
         m_f->type("edtDemo", QStringLiteral("说明"));
-        QVERIFY(m_f->click("BitBtn1"));
+        QVERIFY(m_f->click("newButton"));
 
         QVERIFY(m_f->dialogs.shown.isEmpty());
         const QList<QVariantList> rows = m_f->db.rows(
@@ -377,8 +377,8 @@ private slots:
     void numberMissing_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("New") << "BitBtn1";
-        QTest::newRow("Modify") << "BitBtn2";
+        QTest::newRow("New") << "newButton";
+        QTest::newRow("Modify") << "modifyButton";
     }
 
     void numberMissing()
@@ -387,7 +387,7 @@ private slots:
         QVERIFY(m_f->seedNumbered(2));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where CustomerTel = '13800000002'"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         m_f->type("edtMobile", QString());
         m_f->type("edtName", QStringLiteral("changed"));
         QVERIFY(m_f->click(qPrintable(button)));
@@ -413,10 +413,10 @@ private slots:
         QVERIFY(m_f->seedNumbered(3));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where CustomerTel = '13800000002'"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         m_f->type("edtMobile", number);
         m_f->type("edtName", QStringLiteral("newcomer"));
-        QVERIFY(m_f->click("BitBtn1"));
+        QVERIFY(m_f->click("newButton"));
 
         QCOMPARE(m_f->dialogs.shown.size(), 1);
         const FakeDialogs::Shown box = m_f->dialogs.shown.first();
@@ -441,7 +441,7 @@ private slots:
         m_f->clickRow(1);
         m_f->type("edtMobile", QStringLiteral("13999999999"));
         m_f->type("edtName", QStringLiteral("renamed"));
-        QVERIFY(m_f->click("BitBtn2"));
+        QVERIFY(m_f->click("modifyButton"));
         QVERIFY(m_f->dialogs.shown.isEmpty());
         QCOMPARE(m_f->db.rows("select CustomerTel, CustomerName from customer order by CustomerTel"),
                  (QList<QVariantList>{{"13800000001", "c1"}, {"13800000003", "c3"}, {"13999999999", "renamed"}}));
@@ -455,10 +455,10 @@ private slots:
         QVERIFY(m_f->seedNumbered(3));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where CustomerTel <> '13800000001'"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         m_f->clickRow(1);
         m_f->type("edtMobile", QStringLiteral("13800000001"));
-        QVERIFY(m_f->click("BitBtn2"));
+        QVERIFY(m_f->click("modifyButton"));
         QCOMPARE(m_f->dialogs.errors().size(), 1);
         QCOMPARE(m_f->dialogs.shown.size(), 1);
         QCOMPARE(m_f->gridNumbers(), (QStringList{"13800000002", "13800000003"}));
@@ -484,7 +484,7 @@ private slots:
         m_f->clickRow(1);
         m_f->type("edtMobile", QStringLiteral("13800000003"));   // the key is the row's, not the box's
         m_f->dialogs.setNextAnswer(ok);
-        QVERIFY(m_f->click("BitBtn4"));
+        QVERIFY(m_f->click("deleteButton"));
         QCOMPARE(m_f->dialogs.shown, (QList<FakeDialogs::Shown>{{Icon::Information, "提示", "删除确认", Buttons::OkCancel}}));
         QCOMPARE(m_f->customerNumbers(), left);
         QCOMPARE(m_f->gridNumbers(), left);
@@ -498,10 +498,10 @@ private slots:
         m_f->show();
         m_f->clickRow(2);
         m_f->type("edtFind", QStringLiteral("select * from customer where 1 = 0"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QCOMPARE(m_f->gridNumbers(), QStringList());
         QCOMPARE(m_f->edit("edtMobile")->text(), QStringLiteral("13800000003"));
-        QVERIFY(m_f->click("BitBtn4"));
+        QVERIFY(m_f->click("deleteButton"));
         QCOMPARE(m_f->customerNumbers(), (QStringList{"13800000001", "13800000002"}));
         QVERIFY(m_f->dialogs.errors().isEmpty());
     }
@@ -514,10 +514,10 @@ private slots:
         QVERIFY(m_f->addChannel(QStringLiteral("text"), QStringLiteral("启用"), QStringLiteral("10086")));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where GroupName = '1' order by CustomerTel"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QCOMPARE(m_f->gridNumbers(), (QStringList{"13800000001", "13800000003", "13800000005"}));
 
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->columnTexts("select ReceMobile from send order by ID"),
                  (QStringList{"13800000001", "13800000003", "13800000005"}));
         QCOMPARE(m_f->gridNumbers(), (QStringList{"13800000001", "13800000003", "13800000005"}));
@@ -527,7 +527,7 @@ private slots:
         QVERIFY(m_f->dialogs.shown.isEmpty());
 
         // Every press queues anew.
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->db.count("send"), 6);
     }
 
@@ -556,7 +556,7 @@ private slots:
         m_f->show();
         m_f->clickRow(1);
         m_f->type("edtFind", filter);
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
 
         QCOMPARE(m_f->dialogs.errors().size(), 1);
         QCOMPARE(m_f->dialogs.shown.size(), 1);
@@ -565,12 +565,12 @@ private slots:
         QCOMPARE(m_f->edit("edtFind")->text(), filter);
         QCOMPARE(m_f->columnTexts("select CustomerName from customer order by CustomerTel"), (QStringList{"c1", "c2", "c3"}));
 
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->dialogs.errors().size(), 2);
         QCOMPARE(m_f->db.count("send"), 0);
         // The connection writes as before: New adds a customer and lists everyone.
         m_f->type("edtMobile", QStringLiteral("13900000000"));
-        QVERIFY(m_f->click("BitBtn1"));
+        QVERIFY(m_f->click("newButton"));
         QCOMPARE(m_f->db.count("customer"), 4);
         QCOMPARE(m_f->gridNumbers().size(), 4);
     }
@@ -586,9 +586,9 @@ private slots:
             : QStringList{"START TRANSACTION READ WRITE", "SET SESSION TRANSACTION READ WRITE"};
         for (const QString &escape : escapes) {
             m_f->type("edtFind", escape);
-            QVERIFY(m_f->click("BitBtn3"));
+            QVERIFY(m_f->click("filterButton"));
             m_f->type("edtFind", QStringLiteral("delete from customer returning *"));
-            QVERIFY(m_f->click("BitBtn3"));
+            QVERIFY(m_f->click("filterButton"));
         }
         QCOMPARE(m_f->dialogs.errors().size(), 2 * escapes.size());
         QCOMPARE(m_f->customerNumbers(), (QStringList{"13800000001", "13800000002"}));
@@ -599,7 +599,7 @@ private slots:
         QVERIFY(m_f->seedNumbered(2));
         m_f->show();
         m_f->type("edtFind", QString());
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QCOMPARE(m_f->dialogs.shown, QList<FakeDialogs::Shown>{prompt("请输入查询条件")});
         QCOMPARE(m_f->gridNumbers().size(), 2);
     }
@@ -632,7 +632,7 @@ private slots:
         }
         QVERIFY(m_f->seedNumbered(customers));
         m_f->show();
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
 
         const QList<QVariantList> rows = m_f->queued();
         QStringList got;
@@ -653,10 +653,10 @@ private slots:
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer union all "
                                             "select * from customer where CustomerTel = '13800000002'"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QVERIFY2(m_f->dialogs.errors().isEmpty(), qPrintable(m_f->dialogs.errors().join('\n')));
         QCOMPARE(m_f->gridNumbers().size(), 3);
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->columnTexts("select ReceMobile from send order by ReceMobile"),
                  (QStringList{"13800000001", "13800000002", "13800000002"}));
     }
@@ -678,7 +678,7 @@ private slots:
         QCOMPARE(m_f->edit("edtName")->text(), QStringLiteral("c3"));
         QCOMPARE(m_f->edit("edtAddr")->text(), QStringLiteral("addr c2"));
 
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->dialogs.errors().size(), 2);
         QCOMPARE(m_f->columnTexts("select ReceMobile from send order by ID"),
                  (QStringList{Fixture::number(1), Fixture::number(2)}));
@@ -687,7 +687,7 @@ private slots:
         QCOMPARE(m_f->edit("edtCompany")->text(), QStringLiteral("co c3"));
         QCOMPARE(m_f->edit("edtDemo")->text(), QStringLiteral("demo c2"));
         // The key is the customer the walk stopped at.
-        QVERIFY(m_f->click("BitBtn4"));
+        QVERIFY(m_f->click("deleteButton"));
         QCOMPARE(m_f->customerNumbers(), (QStringList{Fixture::number(1), Fixture::number(2), Fixture::number(4)}));
     }
 
@@ -698,7 +698,7 @@ private slots:
         QVERIFY(m_f->addChannel(QStringLiteral("stopped"), QStringLiteral("禁用"), QStringLiteral("10086")));
         m_f->show();
         m_f->clickRow(2);
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->dialogs.errors().size(), 1);
         QVERIFY(m_f->dialogs.errors().first().contains("channel"));
         QCOMPARE(m_f->db.count("send"), 0);
@@ -735,9 +735,9 @@ private slots:
         QVERIFY(m_f->seedNumbered(1));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where 1 = 0"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         m_f->dialogs.setNextFileName(m_f->writeFile(file));
-        QVERIFY(m_f->click("BitBtn7"));
+        QVERIFY(m_f->click("importButton"));
 
         QVERIFY(m_f->dialogs.shown.isEmpty());
         QStringList expected = added;
@@ -778,7 +778,7 @@ private slots:
         QVERIFY(m_f->seedNumbered(2));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where CustomerTel = '13800000002'"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         switch (choice) {
         case 0:
             m_f->dialogs.setNextFileName(std::nullopt);
@@ -793,7 +793,7 @@ private slots:
             m_f->dialogs.setNextFileName(m_f->writeFile(choice == 3 ? QByteArray() : QByteArray("\r\n\n")));
             break;
         }
-        QVERIFY(m_f->click("BitBtn7"));
+        QVERIFY(m_f->click("importButton"));
 
         QCOMPARE(m_f->dialogs.fileDialogs, 1);
         if (caption.isEmpty()) {
@@ -823,7 +823,7 @@ private slots:
         QCOMPARE(m_f->edit("edtMobile")->text(), QStringLiteral("13900000000"));
         QCOMPARE(m_f->db.count("customer"), 1);
         QVERIFY(m_f->dialogs.shown.isEmpty());
-        QVERIFY(m_f->click("BitBtn6"));
+        QVERIFY(m_f->click("closeButton"));
         QVERIFY(!m_f->window->isVisible());
         m_f->window.reset();
         QVERIFY(!m_f->connection.isConnected());
