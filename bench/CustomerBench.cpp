@@ -170,7 +170,7 @@ bool benchSend(TestDatabase &db, Connection &connection, const Options &options)
         rawExec(connection.database(), QStringLiteral("delete from send"));
         const double t = rawLoop(connection.database(), insert, options.customers, values, RawRun::OneTransaction);
         rawExec(connection.database(), QStringLiteral("delete from send"));
-        const double w = pressTimed(*window, dialogs, "BitBtn5");
+        const double w = pressTimed(*window, dialogs, "sendButton");
         if (db.count(QStringLiteral("send")) != options.customers)
             qFatal("the send queued %d rows", db.count(QStringLiteral("send")));
         if (round > 0) {
@@ -211,14 +211,14 @@ bool benchImport(TestDatabase &db, Connection &connection, const Options &option
         rawExec(db.raw(), QStringLiteral("delete from customer"));
         const auto window = shownWindow(connection, dialogs);
         dialogs.setNextFileName(path);
-        const double w = pressTimed(*window, dialogs, "BitBtn7");
+        const double w = pressTimed(*window, dialogs, "importButton");
         if (db.count(QStringLiteral("customer")) != options.numbers)
             qFatal("the import added %d rows", db.count(QStringLiteral("customer")));
 
         // Again: every number is stored already.
         const double rr = rawLoop(connection.database(), insert, options.numbers, values, RawRun::Refused);
         dialogs.setNextFileName(path);
-        const double wr = pressTimed(*window, dialogs, "BitBtn7");
+        const double wr = pressTimed(*window, dialogs, "importButton");
         if (db.count(QStringLiteral("customer")) != options.numbers)
             qFatal("the second import left %d rows", db.count(QStringLiteral("customer")));
         if (round > 0) {

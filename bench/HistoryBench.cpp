@@ -149,7 +149,7 @@ double filter(HistoryWindow &window, PaintWatch &watch, QDate first, QDate last,
     window.findChild<QDateEdit *>(QStringLiteral("dtpEnd"))->setDate(last);
     QElapsedTimer timer;
     timer.start();
-    window.findChild<QPushButton *>(QStringLiteral("BitBtn3"))->click();
+    window.findChild<QPushButton *>(QStringLiteral("filterButton"))->click();
     return watch.waitForScreen(timer);
 }
 
@@ -234,7 +234,7 @@ int measure(const QString &connectionString, int rows)
     auto window = std::make_unique<HistoryWindow>(connection, dialogs);
     window->setWindowModality(Qt::ApplicationModal);
     window->resize(1000, 700);
-    auto *sent = window->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    auto *sent = window->findChild<QTableView *>(QStringLiteral("sentGrid"));
     PaintWatch sentWatch(sent);
     window->show();
     failOnErrorBox(dialogs);
@@ -244,7 +244,7 @@ int measure(const QString &connectionString, int rows)
     f.oneDayNumber = filter(*window, sentWatch, middleDay, middleDay, QStringLiteral("13800"));
     f.wholeYear = filter(*window, sentWatch, QDate(2023, 1, 1), QDate(2023, 12, 31), {});
 
-    auto *replies = window->findChild<QTableView *>(QStringLiteral("DBGrid2"));
+    auto *replies = window->findChild<QTableView *>(QStringLiteral("replyGrid"));
     PaintWatch replyWatch(replies);
     const QModelIndex cell = sent->model()->index(0, 1);
     timer.restart();
@@ -264,7 +264,7 @@ int measure(const QString &connectionString, int rows)
     // Every sent row, in the table's order, of a fresh window.
     window = std::make_unique<HistoryWindow>(connection, dialogs);
     window->resize(1000, 700);
-    sent = window->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    sent = window->findChild<QTableView *>(QStringLiteral("sentGrid"));
     PaintWatch fullWatch(sent);
     window->show();
     fullWatch.waitForScreen(timer);

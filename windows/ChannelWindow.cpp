@@ -60,10 +60,10 @@ void ChannelWindow::setUpButtons()
         const char *themeIcon;
         QStyle::StandardPixmap fallback;
     } looks[] = {
-        {ui->BitBtn1, "document-new", QStyle::SP_FileDialogNewFolder},
-        {ui->BitBtn2, "document-edit", QStyle::SP_FileDialogDetailedView},
-        {ui->BitBtn4, "edit-delete", QStyle::SP_DialogDiscardButton},
-        {ui->BitBtn6, "application-exit", QStyle::SP_DialogCloseButton},
+        {ui->newButton, "document-new", QStyle::SP_FileDialogNewFolder},
+        {ui->modifyButton, "document-edit", QStyle::SP_FileDialogDetailedView},
+        {ui->deleteButton, "edit-delete", QStyle::SP_DialogDiscardButton},
+        {ui->closeButton, "application-exit", QStyle::SP_DialogCloseButton},
     };
     for (const auto &look : looks)
         look.button->setIcon(QIcon::fromTheme(QLatin1String(look.themeIcon), style()->standardIcon(look.fallback)));
@@ -71,8 +71,8 @@ void ChannelWindow::setUpButtons()
 
 void ChannelWindow::setUpGrid()
 {
-    bindView(m_model, ui->DBGrid1);
-    QHeaderView *header = ui->DBGrid1->horizontalHeader();
+    bindView(m_model, ui->channelGrid);
+    QHeaderView *header = ui->channelGrid->horizontalHeader();
     // The message text is by far the widest column.
     header->setStretchLastSection(true);
     const int widths[] = {60, 60, 60, 120};
@@ -84,10 +84,10 @@ void ChannelWindow::connectHandlers()
 {
     connectGuarded(m_dialogs, &m_list, &Query::afterScroll, this, &ChannelWindow::loadCurrentRow);
     connect(&m_model, &QueryTableModel::failed, this, [this](const QString &text) { m_dialogs.showError(this, text); });
-    connectGuarded(m_dialogs, ui->BitBtn1, &QPushButton::clicked, this, &ChannelWindow::addChannel);
-    connectGuarded(m_dialogs, ui->BitBtn2, &QPushButton::clicked, this, &ChannelWindow::modifyChannel);
-    connectGuarded(m_dialogs, ui->BitBtn4, &QPushButton::clicked, this, &ChannelWindow::deleteChannel);
-    connect(ui->BitBtn6, &QPushButton::clicked, this, &QWidget::close);
+    connectGuarded(m_dialogs, ui->newButton, &QPushButton::clicked, this, &ChannelWindow::addChannel);
+    connectGuarded(m_dialogs, ui->modifyButton, &QPushButton::clicked, this, &ChannelWindow::modifyChannel);
+    connectGuarded(m_dialogs, ui->deleteButton, &QPushButton::clicked, this, &ChannelWindow::deleteChannel);
+    connect(ui->closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->memContent, &QPlainTextEdit::textChanged, this, &ChannelWindow::updateLengthLabel);
 }
 
@@ -180,7 +180,7 @@ void ChannelWindow::deleteChannel()
 
 void ChannelWindow::updateLengthLabel()
 {
-    ui->lblCount->setText(ChannelRecord::lengthCaption(messageText()));
+    ui->lengthLabel->setText(ChannelRecord::lengthCaption(messageText()));
 }
 
 // The text as stored: lines separated by CR LF. The raw text keeps what the plain text

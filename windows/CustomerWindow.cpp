@@ -43,19 +43,9 @@ QList<GridColumn> gridColumns()
 
 struct ButtonLook
 {
-    const char *name;
+    QPushButton *button;
     const char *themeIcon;
     QStyle::StandardPixmap fallback;
-};
-
-// The picture buttons: an icon beside their word. Send has its caption alone.
-constexpr ButtonLook ButtonLooks[] = {
-    {"BitBtn3", "edit-find", QStyle::SP_FileDialogContentsView},
-    {"BitBtn1", "document-new", QStyle::SP_FileIcon},
-    {"BitBtn2", "document-edit", QStyle::SP_FileDialogDetailedView},
-    {"BitBtn4", "edit-delete", QStyle::SP_DialogDiscardButton},
-    {"BitBtn7", "list-add", QStyle::SP_FileDialogNewFolder},
-    {"BitBtn6", "window-close", QStyle::SP_DialogCloseButton},
 };
 
 } // namespace
@@ -71,10 +61,17 @@ CustomerWindow::CustomerWindow(Connection &connection, Dialogs &dialogs, Databas
 {
     ui->setupUi(this);
     useCloseBoxOnly(this);
-    for (const ButtonLook &look : ButtonLooks) {
-        auto *button = findChild<QPushButton *>(QLatin1String(look.name));
-        button->setIcon(QIcon::fromTheme(QLatin1String(look.themeIcon), style()->standardIcon(look.fallback)));
-    }
+    // The picture buttons: an icon beside their word. Send has its caption alone.
+    const ButtonLook buttonLooks[] = {
+        {ui->filterButton, "edit-find", QStyle::SP_FileDialogContentsView},
+        {ui->newButton, "document-new", QStyle::SP_FileIcon},
+        {ui->modifyButton, "document-edit", QStyle::SP_FileDialogDetailedView},
+        {ui->deleteButton, "edit-delete", QStyle::SP_DialogDiscardButton},
+        {ui->importButton, "list-add", QStyle::SP_FileDialogNewFolder},
+        {ui->closeButton, "window-close", QStyle::SP_DialogCloseButton},
+    };
+    for (const ButtonLook &look : buttonLooks)
+        look.button->setIcon(QIcon::fromTheme(QLatin1String(look.themeIcon), style()->standardIcon(look.fallback)));
 
     m_list.setObjectName(QStringLiteral("customerList"));
     m_list.setSql(CustomerStatements::list());
@@ -82,19 +79,19 @@ CustomerWindow::CustomerWindow(Connection &connection, Dialogs &dialogs, Databas
     // A filter is a statement the operator types: it may read, never write.
     m_list.setReadOnly(true);
     m_list.setRowLimit(MaxListedCustomers);
-    bindView(m_model, ui->DBGrid1);
+    bindView(m_model, ui->customerGrid);
     // Connected after the model's own handler: the grid follows a move even when the copy fails.
     // A failing copy never unwinds through the signal: it is carried to whatever moved the cursor.
     connect(&m_list, &Query::afterScroll, this, &CustomerWindow::copyRowToControls);
     connect(&m_model, &QueryTableModel::failed, this, [this](const QString &text) { m_dialogs.showError(this, text); });
 
-    connectGuarded(m_dialogs, ui->BitBtn1, &QPushButton::clicked, this, &CustomerWindow::addCustomer);
-    connectGuarded(m_dialogs, ui->BitBtn2, &QPushButton::clicked, this, &CustomerWindow::modifyCustomer);
-    connectGuarded(m_dialogs, ui->BitBtn4, &QPushButton::clicked, this, &CustomerWindow::deleteCustomer);
-    connectGuarded(m_dialogs, ui->BitBtn3, &QPushButton::clicked, this, &CustomerWindow::applyFilter);
-    connectGuarded(m_dialogs, ui->BitBtn5, &QPushButton::clicked, this, &CustomerWindow::queueMessages);
-    connectGuarded(m_dialogs, ui->BitBtn7, &QPushButton::clicked, this, &CustomerWindow::importNumbers);
-    connect(ui->BitBtn6, &QPushButton::clicked, this, &QDialog::close);
+    connectGuarded(m_dialogs, ui->newButton, &QPushButton::clicked, this, &CustomerWindow::addCustomer);
+    connectGuarded(m_dialogs, ui->modifyButton, &QPushButton::clicked, this, &CustomerWindow::modifyCustomer);
+    connectGuarded(m_dialogs, ui->deleteButton, &QPushButton::clicked, this, &CustomerWindow::deleteCustomer);
+    connectGuarded(m_dialogs, ui->filterButton, &QPushButton::clicked, this, &CustomerWindow::applyFilter);
+    connectGuarded(m_dialogs, ui->sendButton, &QPushButton::clicked, this, &CustomerWindow::queueMessages);
+    connectGuarded(m_dialogs, ui->importButton, &QPushButton::clicked, this, &CustomerWindow::importNumbers);
+    connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
 CustomerWindow::~CustomerWindow() = default;
@@ -327,13 +324,13 @@ void CustomerWindow::queueMessages()
 void CustomerWindow::walkList(const QList<Channel> &dealt)
 {
     m_walking = true;
-    ui->DBGrid1->setUpdatesEnabled(false);
+    ui->customerGrid->setUpdatesEnabled(false);
     m_model.setFollowingCursor(false);
     const MovingList moving(*this);
     const auto stopWalking = qScopeGuard([this] {
         m_walking = false;
         m_model.setFollowingCursor(true);
-        ui->DBGrid1->setUpdatesEnabled(true);
+        ui->customerGrid->setUpdatesEnabled(true);
         showCopiedRow();
     });
     m_list.first();

@@ -81,19 +81,19 @@ HistoryWindow::HistoryWindow(Connection &connection, Dialogs &dialogs, QWidget *
 {
     ui->setupUi(this);
     useCloseBoxOnly(this);
-    ui->BitBtn3->setIcon(QIcon::fromTheme(QStringLiteral("view-filter"), funnelIcon()));
+    ui->filterButton->setIcon(QIcon::fromTheme(QStringLiteral("view-filter"), funnelIcon()));
     m_sent.setObjectName(QStringLiteral("qryDisplay"));
     m_replies.setObjectName(QStringLiteral("qryDisplay2"));
     m_sent.setFields(TableFields::sendHis());
     m_replies.setFields(TableFields::rece());
-    bindView(m_sentModel, ui->DBGrid1);
-    bindView(m_replyModel, ui->DBGrid2);
-    setColumnWidths(ui->DBGrid1);
-    setColumnWidths(ui->DBGrid2);
+    bindView(m_sentModel, ui->sentGrid);
+    bindView(m_replyModel, ui->replyGrid);
+    setColumnWidths(ui->sentGrid);
+    setColumnWidths(ui->replyGrid);
 
-    connectGuarded(m_dialogs, ui->BitBtn3, &QPushButton::clicked, this, &HistoryWindow::filterList);
+    connectGuarded(m_dialogs, ui->filterButton, &QPushButton::clicked, this, &HistoryWindow::filterList);
     // A click on a cell only: moving with the keyboard leaves the replies as they are.
-    connectGuarded(m_dialogs, ui->DBGrid1, &QAbstractItemView::clicked, this, &HistoryWindow::listReplies);
+    connectGuarded(m_dialogs, ui->sentGrid, &QAbstractItemView::clicked, this, &HistoryWindow::listReplies);
     // A page that fails while the operator scrolls is reported once the view is done asking.
     for (QueryTableModel *model : {&m_sentModel, &m_replyModel})
         connect(model, &QueryTableModel::failed, this, &HistoryWindow::showListFailure, Qt::QueuedConnection);

@@ -26,23 +26,16 @@ namespace {
 
 constexpr int PanelWidths[5] = {120, 360, 120, 120, 120};
 
+// The status panels, left to right: the main database, the modems, sent, received, the
+// external database.
+constexpr const char *PanelNames[5] = {"databasePanel", "modemPanel", "sentPanel", "receivedPanel", "externalPanel"};
+
 struct ToolButtonLook
 {
-    const char *action;
+    QAction *action;
     const char *name;   // the button's object name
     const char *themeIcon;
     QStyle::StandardPixmap fallback;
-};
-
-constexpr ToolButtonLook ToolButtonLooks[] = {
-    {"actStart", "ToolButton1", "media-playback-start", QStyle::SP_MediaPlay},
-    {"actStop", "ToolButton2", "media-playback-stop", QStyle::SP_MediaStop},
-    {"actSettings", "ToolButton3", "document-properties", QStyle::SP_FileDialogDetailedView},
-    {"actStatistics", "ToolButton7", "x-office-spreadsheet", QStyle::SP_FileDialogInfoView},
-    {"actChannels", "ToolButton4", "call-start", QStyle::SP_ComputerIcon},
-    {"actCustomers", "ToolButton5", "system-users", QStyle::SP_DirHomeIcon},
-    {"actHistory", "ToolButton6", "mail-message", QStyle::SP_FileDialogContentsView},
-    {"actAbout", "btnAbout", "help-about", QStyle::SP_MessageBoxInformation},
 };
 
 } // namespace
@@ -80,34 +73,40 @@ void MainWindow::setUrlOpener(std::function<bool(const QUrl &)> opener)
 
 void MainWindow::buildToolBar()
 {
-    for (const ToolButtonLook &look : ToolButtonLooks) {
-        auto *action = findChild<QAction *>(QLatin1String(look.action));
-        action->setIcon(QIcon::fromTheme(QLatin1String(look.themeIcon), style()->standardIcon(look.fallback)));
-        if (QWidget *button = ui->ToolBar1->widgetForAction(action))
+    const ToolButtonLook toolButtonLooks[] = {
+        {ui->actStart, "startButton", "media-playback-start", QStyle::SP_MediaPlay},
+        {ui->actStop, "stopButton", "media-playback-stop", QStyle::SP_MediaStop},
+        {ui->actSettings, "settingsButton", "document-properties", QStyle::SP_FileDialogDetailedView},
+        {ui->actStatistics, "statisticsButton", "x-office-spreadsheet", QStyle::SP_FileDialogInfoView},
+        {ui->actChannels, "channelsButton", "call-start", QStyle::SP_ComputerIcon},
+        {ui->actCustomers, "customersButton", "system-users", QStyle::SP_DirHomeIcon},
+        {ui->actHistory, "historyButton", "mail-message", QStyle::SP_FileDialogContentsView},
+        {ui->actAbout, "aboutButton", "help-about", QStyle::SP_MessageBoxInformation},
+    };
+    for (const ToolButtonLook &look : toolButtonLooks) {
+        look.action->setIcon(QIcon::fromTheme(QLatin1String(look.themeIcon), style()->standardIcon(look.fallback)));
+        if (QWidget *button = ui->toolBar->widgetForAction(look.action))
             button->setObjectName(QLatin1String(look.name));
     }
     // The statistics button stands between the settings button and the separator after
     // it, both never shown. It is a widget of its own because a hidden action always
     // reads as disabled, and this button keeps the enabled state of the table.
-    auto *statistics = new QToolButton(ui->ToolBar1);
-    statistics->setObjectName(QStringLiteral("ToolButton7"));
+    auto *statistics = new QToolButton(ui->toolBar);
+    statistics->setObjectName(QStringLiteral("statisticsButton"));
     statistics->setDefaultAction(ui->actStatistics);
-    statistics->setToolButtonStyle(ui->ToolBar1->toolButtonStyle());
-    const QList<QAction *> actions = ui->ToolBar1->actions();
-    const qsizetype settings = actions.indexOf(ui->actSettings);
-    QAction *separatorAfter = actions.at(settings + 2);
-    ui->ToolBar1->insertWidget(separatorAfter, statistics)->setVisible(false);
-    separatorAfter->setVisible(false);
+    statistics->setToolButtonStyle(ui->toolBar->toolButtonStyle());
+    ui->toolBar->insertWidget(ui->statisticsSeparator, statistics)->setVisible(false);
+    ui->statisticsSeparator->setVisible(false);
 }
 
 void MainWindow::buildStatusBar()
 {
     for (int i = 0; i < 5; ++i) {
-        auto *panel = new QLabel(ui->MainStatusBar);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        auto *panel = new QLabel(ui->statusBar);
+        panel->setObjectName(QLatin1String(PanelNames[i]));
         panel->setFixedWidth(PanelWidths[i]);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        ui->MainStatusBar->addWidget(panel);
+        ui->statusBar->addWidget(panel);
         m_panels.append(panel);
     }
 }
@@ -121,7 +120,7 @@ void MainWindow::connectHandlers()
     connectGuarded(m_dialogs, ui->actCustomers, &QAction::triggered, this, &MainWindow::openCustomerWindow);
     connectGuarded(m_dialogs, ui->actHistory, &QAction::triggered, this, &MainWindow::openHistoryWindow);
     connectGuarded(m_dialogs, ui->actAbout, &QAction::triggered, this, &MainWindow::writeAboutText);
-    connectGuarded(m_dialogs, ui->InfoMemo, &QPlainTextEdit::textChanged, this, &MainWindow::clearLogWhenTooLong);
+    connectGuarded(m_dialogs, ui->logView, &QPlainTextEdit::textChanged, this, &MainWindow::clearLogWhenTooLong);
 
     connect(&m_gateway, &Gateway::logged, this, &MainWindow::addLog);
     connect(&m_gateway, &Gateway::panelChanged, this, &MainWindow::setPanel);
@@ -153,7 +152,7 @@ void MainWindow::prepareOnFirstShow()
     setPanel(Gateway::ModemPanel, QStringLiteral("短信机：已断开"));
     setPanel(Gateway::SentPanel, QStringLiteral("发送短信：0条"));
     setPanel(Gateway::ReceivedPanel, QStringLiteral("收到短信：0条"));
-    ui->MainStatusBar->repaint();
+    ui->statusBar->repaint();
     setStoppedState(true);
 }
 
@@ -168,7 +167,7 @@ void MainWindow::setStoppedState(bool stopped)
 // A Start that fails leaves the log emptied and the toolbar stopped.
 void MainWindow::startGateway()
 {
-    ui->InfoMemo->clear();
+    ui->logView->clear();
     m_gateway.start();
 }
 
@@ -226,7 +225,7 @@ void MainWindow::addLog(const QString &text)
 // would, and the next line fills the empty last line that follows it.
 void MainWindow::appendLogLine(const QString &line)
 {
-    QPlainTextEdit *memo = ui->InfoMemo;
+    QPlainTextEdit *memo = ui->logView;
     const bool endsInOpenLine = memo->document()->lastBlock().text().isEmpty();
     if (!line.isEmpty() && !endsInOpenLine) {
         memo->appendPlainText(line);
@@ -253,10 +252,10 @@ void MainWindow::clearLogWhenTooLong()
 {
     if (m_clearingLog)
         return;
-    const int lines = memoLineCount(ui->InfoMemo->toPlainText());
+    const int lines = memoLineCount(ui->logView->toPlainText());
     if (lines > 0 && memoOverLimit(lines, m_gateway.settings().clearInfoLineCount)) {
         m_clearingLog = true;
-        ui->InfoMemo->clear();
+        ui->logView->clear();
         m_clearingLog = false;
     }
 }
@@ -267,5 +266,5 @@ void MainWindow::setPanel(int panel, const QString &text, bool paintNow)
     m_panels.at(panel)->setText(text);
     emit statusChanged(panel, text);
     if (paintNow)
-        ui->MainStatusBar->repaint();
+        ui->statusBar->repaint();
 }

@@ -60,7 +60,7 @@ private slots:
 
         SmsModemLibrary modems;
         fixture.show(modems);
-        QVERIFY(fixture.click(QStringLiteral("ToolButton1")));
+        QVERIFY(fixture.click(QStringLiteral("startButton")));
         QVERIFY2(fixture.panel(1).startsWith(QStringLiteral("COM1端口的短信机:已连接,芯片为:")),
                  qPrintable(fixture.panel(1)));
 
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(fixture.panel(3), QStringLiteral("接收短信：2条"));
 
         // Stored replies are gone from the modem.
-        QVERIFY(fixture.click(QStringLiteral("ToolButton2")));
+        QVERIFY(fixture.click(QStringLiteral("stopButton")));
         QString chip;
         QVERIFY(modems.Sms_Connection(1, 115200, chip) != 0);
         QCOMPARE(modems.Sms_NewFlag(), 0);
@@ -113,7 +113,7 @@ private slots:
 
         SmsModemLibrary modems;
         fixture.show(modems);
-        QVERIFY(fixture.click(QStringLiteral("ToolButton1")));
+        QVERIFY(fixture.click(QStringLiteral("startButton")));
         QTRY_COMPARE_WITH_TIMEOUT(db.count(QStringLiteral("Rece")), 3, 120000);
         const QString withNul = QStringLiteral("R000002 x") + QChar(0xFFFD) + QStringLiteral("y");
         QCOMPARE(db.rows(QStringLiteral("select ReceMobile, SendMobile, Content from Rece order by ReceMobile")),
@@ -125,7 +125,7 @@ private slots:
         QVERIFY(fixture.dialogs.shown.isEmpty());
 
         // Every stored reply is gone from its modem.
-        QVERIFY(fixture.click(QStringLiteral("ToolButton2")));
+        QVERIFY(fixture.click(QStringLiteral("stopButton")));
         QString chip;
         QVERIFY(modems.Sms_Connection(1, 115200, chip) != 0);
         QVERIFY(modems.Sms_Connection(2, 115200, chip) != 0);
@@ -153,7 +153,7 @@ private slots:
 
         SmsModemLibrary modems;
         fixture.show(modems);
-        QVERIFY(fixture.click(QStringLiteral("ToolButton1")));
+        QVERIFY(fixture.click(QStringLiteral("startButton")));
         QTRY_COMPARE_WITH_TIMEOUT(db.count(QStringLiteral("sendHis")), 1, 60000);
 
         sim.fallSilent();
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(db.count(QStringLiteral("sendFailed")), failed);
         QCOMPARE(fixture.logTexts().count(outage), 1);
         QVERIFY(fixture.dialogs.shown.isEmpty());
-        QVERIFY(fixture.click(QStringLiteral("ToolButton2")));
+        QVERIFY(fixture.click(QStringLiteral("stopButton")));
     }
 };
 

@@ -32,7 +32,7 @@ bool MainWindowFixture::startClean(Engine engine, const QStringList &extraSettin
     if (!prepareDatabases(engine, extraSettings))
         return false;
     show();
-    if (!click(QStringLiteral("ToolButton1"))) {
+    if (!click(QStringLiteral("startButton"))) {
         m_error = QStringLiteral("Start could not be pressed");
         return false;
     }
@@ -82,7 +82,7 @@ void MainWindowFixture::fire(const QString &timerName)
 
 QString MainWindowFixture::panel(int index) const
 {
-    return m_window->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(index))->text();
+    return m_window->findChild<QLabel *>(statusPanelName(index))->text();
 }
 
 QStringList MainWindowFixture::panelHistory(int index) const
@@ -98,7 +98,7 @@ void MainWindowFixture::clearPanelHistory()
 
 QStringList MainWindowFixture::memoLines() const
 {
-    const QString text = m_window->findChild<QPlainTextEdit *>(QStringLiteral("InfoMemo"))->toPlainText();
+    const QString text = m_window->findChild<QPlainTextEdit *>(QStringLiteral("logView"))->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 

@@ -9,6 +9,13 @@
 #include <QStringList>
 #include <memory>
 
+// The object name of the main window's status panel at that place, 0 to 4.
+inline QString statusPanelName(int index)
+{
+    static const char *const names[] = {"databasePanel", "modemPanel", "sentPanel", "receivedPanel", "externalPanel"};
+    return QLatin1String(names[index]);
+}
+
 class ModemLibrary;
 class QTimer;
 class QToolButton;

@@ -52,8 +52,8 @@ private:
     QComboBox *port() const { return widget<QComboBox>("cbPort"); }
     QComboBox *state() const { return widget<QComboBox>("cbState"); }
     QLineEdit *mobile() const { return widget<QLineEdit>("edtMobile"); }
-    QString countText() const { return widget<QLabel>("lblCount")->text(); }
-    QTableView *grid() const { return widget<QTableView>("DBGrid1"); }
+    QString countText() const { return widget<QLabel>("lengthLabel")->text(); }
+    QTableView *grid() const { return widget<QTableView>("channelGrid"); }
     int gridRows() const { return grid()->model()->rowCount(); }
     int gridCurrentRow() const { return grid()->currentIndex().row(); }
 
@@ -167,7 +167,7 @@ private slots:
     void layoutAndFirstState()
     {
         showWindow();
-        QCOMPARE(m_window->objectName(), QStringLiteral("frmContent"));
+        QCOMPARE(m_window->objectName(), QStringLiteral("ChannelWindow"));
         QCOMPARE(m_window->windowTitle(), QStringLiteral("发送内容设置"));
         QVERIFY(!(m_window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(m_window->windowFlags() & Qt::WindowCloseButtonHint);
@@ -178,25 +178,25 @@ private slots:
             QCOMPARE(w->font().family(), QStringLiteral("宋体"));
         QVERIFY(memo()->font().pointSizeF() > m_window->font().pointSizeF());
         QCOMPARE(memo()->palette().color(QPalette::Text), QColor(Qt::black));
-        for (const char *name : {"lblCount", "Label3", "Label5"}) {
+        for (const char *name : {"lengthLabel", "lengthHintLabel", "mobileHintLabel"}) {
             auto *label = widget<QLabel>(name);
             QVERIFY2(label->font().bold(), name);
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
         }
 
         const QList<std::pair<const char *, QString>> labels = {
-            {"Label1", "端口："},
-            {"Label2", "状态："},
-            {"Label3", "普通短信不能超过70个汉字，长短信最长360个汉字，根据短信机类型设置"},
-            {"Label4", "发送号码："},
-            {"Label5", "发送短信号码设置(只支持移动或联通手机号码)"},
+            {"portLabel", "端口："},
+            {"stateLabel", "状态："},
+            {"lengthHintLabel", "普通短信不能超过70个汉字，长短信最长360个汉字，根据短信机类型设置"},
+            {"mobileLabel", "发送号码："},
+            {"mobileHintLabel", "发送短信号码设置(只支持移动或联通手机号码)"},
         };
         for (const auto &[name, text] : labels)
             QCOMPARE(widget<QLabel>(name)->text(), text);
-        QCOMPARE(widget<QLabel>("Label1")->buddy(), port());
-        QCOMPARE(widget<QLabel>("Label2")->buddy(), state());
-        QCOMPARE(widget<QLabel>("Label4")->buddy(), mobile());
-        QCOMPARE(widget<QLabel>("lblCount")->buddy(), memo());
+        QCOMPARE(widget<QLabel>("portLabel")->buddy(), port());
+        QCOMPARE(widget<QLabel>("stateLabel")->buddy(), state());
+        QCOMPARE(widget<QLabel>("mobileLabel")->buddy(), mobile());
+        QCOMPARE(widget<QLabel>("lengthLabel")->buddy(), memo());
 
         QStringList ports;
         for (int i = 1; i <= 24; ++i)
@@ -232,7 +232,7 @@ private slots:
 
         // Picture and word: the word is the button's text; no button is a default one.
         const QList<std::pair<const char *, QString>> buttons = {
-            {"BitBtn1", "新建"}, {"BitBtn2", "修改"}, {"BitBtn4", "删除"}, {"BitBtn6", "关闭"}};
+            {"newButton", "新建"}, {"modifyButton", "修改"}, {"deleteButton", "删除"}, {"closeButton", "关闭"}};
         int left = -1;
         for (const auto &[name, text] : buttons) {
             auto *button = widget<QPushButton>(name);
@@ -307,7 +307,7 @@ private slots:
         showWindow();
         QCOMPARE(port()->currentIndex(), portIndex);
         QCOMPARE(state()->currentIndex(), stateIndex);
-        click("BitBtn2");
+        click("modifyButton");
         QVERIFY(m_dialogs.shown.isEmpty());
         QCOMPARE(storedValues(), (QList<QVariantList>{channel("text", portAfterModify, stateAfterModify, "10086")}));
     }
@@ -317,9 +317,9 @@ private slots:
     {
         showWindow();
         enter(QStringLiteral("text"), 2, 1, QStringLiteral("10086"));
-        click("BitBtn2");
+        click("modifyButton");
         m_dialogs.setNextAnswer(true);
-        click("BitBtn4");
+        click("deleteButton");
         verifyOneBox(Dialogs::Icon::Information, QStringLiteral("提示"), Dialogs::Buttons::OkCancel,
                      QStringLiteral("删除确认"));
         QCOMPARE(stored().size(), 0);
@@ -333,7 +333,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("prompt");
-        for (const char *button : {"BitBtn1", "BitBtn2"}) {
+        for (const char *button : {"newButton", "modifyButton"}) {
             const QByteArray b(button);
             QTest::addRow("%s, no text", button) << b << "" << "139" << "请输入发送内容";
             QTest::addRow("%s, no number", button) << b << "new" << "" << "请输入发送号码";
@@ -360,8 +360,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("button");
         QTest::addColumn<bool>("inserts");
-        QTest::newRow("New") << QByteArray("BitBtn1") << true;
-        QTest::newRow("Modify") << QByteArray("BitBtn2") << false;
+        QTest::newRow("New") << QByteArray("newButton") << true;
+        QTest::newRow("Modify") << QByteArray("modifyButton") << false;
     }
 
     // New inserts, Modify updates the row loaded last: texts whole with CR LF between lines
@@ -404,7 +404,7 @@ private slots:
         showWindow();
         selectRow(1);
         m_dialogs.setNextAnswer(ok);
-        click("BitBtn4");
+        click("deleteButton");
         verifyOneBox(Dialogs::Icon::Information, QStringLiteral("提示"), Dialogs::Buttons::OkCancel,
                      QStringLiteral("删除确认"));
         if (ok) {
@@ -424,22 +424,22 @@ private slots:
         seed(channel("only", 3, "禁用", "10086"));
         showWindow();
         m_dialogs.setNextAnswer(true);
-        click("BitBtn4");
+        click("deleteButton");
         QCOMPARE(stored().size(), 0);
         QCOMPARE(gridRows(), 0);
         QCOMPARE(shown(), (QVariantList{"only", 2, 1, "10086"}));
 
-        click("BitBtn2");
+        click("modifyButton");
         m_dialogs.setNextAnswer(true);
-        click("BitBtn4");
+        click("deleteButton");
         QCOMPARE(stored().size(), 0);
 
         // New inserts normally and its row is loaded: the next Delete removes it.
-        click("BitBtn1");
+        click("newButton");
         QCOMPARE(storedValues(), (QList<QVariantList>{channel("only", 3, "禁用", "10086")}));
         QCOMPARE(gridRows(), 1);
         m_dialogs.setNextAnswer(true);
-        click("BitBtn4");
+        click("deleteButton");
         QCOMPARE(stored().size(), 0);
         QCOMPARE(m_dialogs.errors(), QStringList());
     }
@@ -490,8 +490,8 @@ private slots:
     void failingStatement_data()
     {
         QTest::addColumn<QByteArray>("button");
-        QTest::newRow("New") << QByteArray("BitBtn1");
-        QTest::newRow("Modify") << QByteArray("BitBtn2");
+        QTest::newRow("New") << QByteArray("newButton");
+        QTest::newRow("Modify") << QByteArray("modifyButton");
     }
 
     // A number longer than its column is refused: one error box, the list as it was, the
@@ -525,12 +525,12 @@ private slots:
 
         enter(QStringLiteral("text"), 1, 0, QStringLiteral("10086"));
         m_dialogs.clear();
-        click("BitBtn1");
+        click("newButton");
         verifyOneErrorBox();
 
         QVERIFY(m_f->db.exec(QStringLiteral("alter table content_away rename to content")));
         m_dialogs.clear();
-        click("BitBtn1");
+        click("newButton");
         QVERIFY(m_dialogs.shown.isEmpty());
         QCOMPARE(storedValues(), (QList<QVariantList>{channel("text", 2, "启用", "10086")}));
         QCOMPARE(gridRows(), 1);
@@ -550,7 +550,7 @@ private slots:
         QVERIFY(m_dialogs.shown.isEmpty());
         QCOMPARE(stored().size(), 1);
 
-        click("BitBtn6");
+        click("closeButton");
         QVERIFY(!m_window->isVisible());
         QCOMPARE(storedValues(), (QList<QVariantList>{channel("first", 1, "启用", "10086")}));
     }

@@ -94,7 +94,7 @@ struct Fixture : DatabaseFixture
     QLineEdit *edit(const char *name) const { return child<QLineEdit>(name); }
     QComboBox *combo(const char *name) const { return child<QComboBox>(name); }
     QDateEdit *birth() const { return child<QDateEdit>("dtpBirth"); }
-    QTableView *grid() const { return child<QTableView>("DBGrid1"); }
+    QTableView *grid() const { return child<QTableView>("customerGrid"); }
 
     // Clicks a visible, enabled button as the operator does.
     bool click(const char *name)
@@ -205,7 +205,7 @@ private slots:
     {
         m_f->window = std::make_unique<CustomerWindow>(m_f->connection, m_f->dialogs, DatabaseType::LimitClause);
         CustomerWindow *w = m_f->window.get();
-        QCOMPARE(w->objectName(), QStringLiteral("frmCustomer"));
+        QCOMPARE(w->objectName(), QStringLiteral("CustomerWindow"));
         QCOMPARE(w->windowTitle(), QStringLiteral("客户信息"));
         QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
@@ -231,10 +231,10 @@ private slots:
         QVERIFY(!m_f->combo("cbSex")->isEditable() && !m_f->combo("cbGroup")->isEditable());
         QCOMPARE(m_f->edit("edtFind")->text(), QStringLiteral("select * from customer"));
 
-        const QList<std::pair<const char *, const char *>> buttons{{"BitBtn3", "筛选"}, {"BitBtn5", "发送"},
-                                                                   {"BitBtn1", "新建"}, {"BitBtn2", "修改"},
-                                                                   {"BitBtn4", "删除"}, {"BitBtn7", "导入"},
-                                                                   {"BitBtn6", "关闭"}};
+        const QList<std::pair<const char *, const char *>> buttons{{"filterButton", "筛选"}, {"sendButton", "发送"},
+                                                                   {"newButton", "新建"}, {"modifyButton", "修改"},
+                                                                   {"deleteButton", "删除"}, {"importButton", "导入"},
+                                                                   {"closeButton", "关闭"}};
         for (const auto &[name, text] : buttons)
             QCOMPARE(m_f->child<QPushButton>(name)->text(), QString::fromUtf8(text));
 
@@ -264,10 +264,10 @@ private slots:
         QVERIFY(m_f->connection.isConnected());   // the open list holds it
 
         m_f->type("edtMobile", QStringLiteral("13800000001"));
-        QVERIFY(m_f->click("BitBtn2"));   // Modify: the rows whose number is empty, none
-        QVERIFY(m_f->click("BitBtn4"));   // Delete, answered OK
+        QVERIFY(m_f->click("modifyButton"));   // Modify: the rows whose number is empty, none
+        QVERIFY(m_f->click("deleteButton"));   // Delete, answered OK
         QVERIFY(m_f->addChannel(QStringLiteral("text"), QStringLiteral("启用"), QStringLiteral("10086")));
-        QVERIFY(m_f->click("BitBtn5"));   // Send: nothing listed, nothing queued, nothing said
+        QVERIFY(m_f->click("sendButton"));   // Send: nothing listed, nothing queued, nothing said
         QCOMPARE(m_f->dialogs.shown, (QList<FakeDialogs::Shown>{{Icon::Information, "提示", "删除确认", Buttons::OkCancel}}));
         QCOMPARE(m_f->db.count("customer"), 0);
         QCOMPARE(m_f->db.count("send"), 0);
@@ -333,13 +333,13 @@ private slots:
         QCOMPARE(m_f->combo("cbGroup")->currentIndex(), groupShown);
         QCOMPARE(m_f->edit("edtAddr")->text(), QStringLiteral("addr odd"));
 
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->columnTexts("select ReceMobile from send order by ID"),
                  (QStringList{"13800000001", "13800000002", "13800000003"}));
         QVERIFY(m_f->dialogs.shown.isEmpty());
 
         m_f->clickRow(1);
-        QVERIFY(m_f->click("BitBtn2"));
+        QVERIFY(m_f->click("modifyButton"));
         QCOMPARE(m_f->db.rows("select Sex, GroupName from customer where CustomerTel = '13800000002'"),
                  (QList<QVariantList>{{sexShown, groupStored}}));
         QVERIFY(m_f->dialogs.shown.isEmpty());
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(m_f->seedNumbered(2));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where CustomerTel = '13800000002'"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QCOMPARE(m_f->gridNumbers(), QStringList{"13800000002"});
 
         m_f->type("edtMobile", QStringLiteral("13900000000"));
@@ -362,7 +362,7 @@ private slots:
         m_f->combo("cbGroup")->setCurrentIndex(7);
         m_f->type("edtAddr", QStringLiteral("地址"));
         m_f->type("edtDemo", QStringLiteral("说明"));
-        QVERIFY(m_f->click("BitBtn1"));
+        QVERIFY(m_f->click("newButton"));
 
         QVERIFY(m_f->dialogs.shown.isEmpty());
         const QList<QVariantList> rows = m_f->db.rows(
@@ -382,8 +382,8 @@ private slots:
     void numberMissing_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("New") << "BitBtn1";
-        QTest::newRow("Modify") << "BitBtn2";
+        QTest::newRow("New") << "newButton";
+        QTest::newRow("Modify") << "modifyButton";
     }
 
     void numberMissing()
@@ -392,7 +392,7 @@ private slots:
         QVERIFY(m_f->seedNumbered(2));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where CustomerTel = '13800000002'"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         m_f->type("edtMobile", QString());
         m_f->type("edtName", QStringLiteral("changed"));
         QVERIFY(m_f->click(qPrintable(button)));
@@ -418,10 +418,10 @@ private slots:
         QVERIFY(m_f->seedNumbered(3));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where CustomerTel = '13800000002'"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         m_f->type("edtMobile", number);
         m_f->type("edtName", QStringLiteral("newcomer"));
-        QVERIFY(m_f->click("BitBtn1"));
+        QVERIFY(m_f->click("newButton"));
 
         QCOMPARE(m_f->dialogs.shown.size(), 1);
         const FakeDialogs::Shown box = m_f->dialogs.shown.first();
@@ -446,7 +446,7 @@ private slots:
         m_f->clickRow(1);
         m_f->type("edtMobile", QStringLiteral("13999999999"));
         m_f->type("edtName", QStringLiteral("renamed"));
-        QVERIFY(m_f->click("BitBtn2"));
+        QVERIFY(m_f->click("modifyButton"));
         QVERIFY(m_f->dialogs.shown.isEmpty());
         QCOMPARE(m_f->db.rows("select CustomerTel, CustomerName from customer order by CustomerTel"),
                  (QList<QVariantList>{{"13800000001", "c1"}, {"13800000003", "c3"}, {"13999999999", "renamed"}}));
@@ -487,7 +487,7 @@ private slots:
         m_f->type("edtName", QStringLiteral("renamed"));
         if (picked.isValid())
             m_f->birth()->setDate(picked);
-        QVERIFY(m_f->click("BitBtn2"));
+        QVERIFY(m_f->click("modifyButton"));
         QVERIFY2(m_f->dialogs.shown.isEmpty(), qPrintable(m_f->dialogs.errors().join('\n')));
         const QList<QVariantList> rows = m_f->db.rows("select CustomerName, birth from customer where CustomerTel = ?",
                                                       {QStringLiteral("13800000002")});
@@ -505,10 +505,10 @@ private slots:
         QVERIFY(m_f->seedNumbered(3));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where CustomerTel <> '13800000001'"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         m_f->clickRow(1);
         m_f->type("edtMobile", QStringLiteral("13800000001"));
-        QVERIFY(m_f->click("BitBtn2"));
+        QVERIFY(m_f->click("modifyButton"));
         QCOMPARE(m_f->dialogs.errors().size(), 1);
         QCOMPARE(m_f->dialogs.shown.size(), 1);
         QCOMPARE(m_f->gridNumbers(), (QStringList{"13800000002", "13800000003"}));
@@ -534,7 +534,7 @@ private slots:
         m_f->clickRow(1);
         m_f->type("edtMobile", QStringLiteral("13800000003"));   // the key is the row's, not the box's
         m_f->dialogs.setNextAnswer(ok);
-        QVERIFY(m_f->click("BitBtn4"));
+        QVERIFY(m_f->click("deleteButton"));
         QCOMPARE(m_f->dialogs.shown, (QList<FakeDialogs::Shown>{{Icon::Information, "提示", "删除确认", Buttons::OkCancel}}));
         QCOMPARE(m_f->customerNumbers(), left);
         QCOMPARE(m_f->gridNumbers(), left);
@@ -548,10 +548,10 @@ private slots:
         m_f->show();
         m_f->clickRow(2);
         m_f->type("edtFind", QStringLiteral("select * from customer where 1 = 0"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QCOMPARE(m_f->gridNumbers(), QStringList());
         QCOMPARE(m_f->edit("edtMobile")->text(), QStringLiteral("13800000003"));
-        QVERIFY(m_f->click("BitBtn4"));
+        QVERIFY(m_f->click("deleteButton"));
         QCOMPARE(m_f->customerNumbers(), (QStringList{"13800000001", "13800000002"}));
         QVERIFY(m_f->dialogs.errors().isEmpty());
     }
@@ -564,10 +564,10 @@ private slots:
         QVERIFY(m_f->addChannel(QStringLiteral("text"), QStringLiteral("启用"), QStringLiteral("10086")));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where GroupName = '1' order by CustomerTel"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QCOMPARE(m_f->gridNumbers(), (QStringList{"13800000001", "13800000003", "13800000005"}));
 
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->columnTexts("select ReceMobile from send order by ID"),
                  (QStringList{"13800000001", "13800000003", "13800000005"}));
         QCOMPARE(m_f->gridNumbers(), (QStringList{"13800000001", "13800000003", "13800000005"}));
@@ -577,7 +577,7 @@ private slots:
         QVERIFY(m_f->dialogs.shown.isEmpty());
 
         // Every press queues anew.
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->db.count("send"), 6);
     }
 
@@ -606,7 +606,7 @@ private slots:
         m_f->show();
         m_f->clickRow(1);
         m_f->type("edtFind", filter);
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
 
         QCOMPARE(m_f->dialogs.errors().size(), 1);
         QCOMPARE(m_f->dialogs.shown.size(), 1);
@@ -615,12 +615,12 @@ private slots:
         QCOMPARE(m_f->edit("edtFind")->text(), filter);
         QCOMPARE(m_f->columnTexts("select CustomerName from customer order by CustomerTel"), (QStringList{"c1", "c2", "c3"}));
 
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->dialogs.errors().size(), 2);
         QCOMPARE(m_f->db.count("send"), 0);
         // The connection writes as before: New adds a customer and lists everyone.
         m_f->type("edtMobile", QStringLiteral("13900000000"));
-        QVERIFY(m_f->click("BitBtn1"));
+        QVERIFY(m_f->click("newButton"));
         QCOMPARE(m_f->db.count("customer"), 4);
         QCOMPARE(m_f->gridNumbers().size(), 4);
     }
@@ -634,7 +634,7 @@ private slots:
         QVERIFY(m_f->addChannel(QStringLiteral("text"), QStringLiteral("启用"), QStringLiteral("10086")));
         m_f->show().setMaxListedCustomers(50);
         m_f->type("edtFind", QStringLiteral("select * from customer where GroupName = '1' order by CustomerTel"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         m_f->clickRow(1);
         const QStringList listed{"13800000001", "13800000003", "13800000005"};
         QCOMPARE(m_f->gridNumbers(), listed);
@@ -643,7 +643,7 @@ private slots:
                                  ? QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
                                                   "where x < 11) select customer.* from n cross join customer")
                                  : QStringLiteral("select customer.* from seq_1_to_11 cross join customer"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QCOMPARE(m_f->dialogs.errors().size(), 1);
         QCOMPARE(m_f->dialogs.shown.size(), 1);
         QCOMPARE(m_f->gridNumbers(), listed);
@@ -655,7 +655,7 @@ private slots:
                                  ? QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
                                                   "where x < 10) select customer.* from n cross join customer")
                                  : QStringLiteral("select customer.* from seq_1_to_10 cross join customer"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QCOMPARE(m_f->gridNumbers().size(), 50);
         QCOMPARE(m_f->dialogs.errors().size(), 1);
     }
@@ -675,9 +675,9 @@ private slots:
         find->setFocus();
         find->paste();
         QCOMPARE(find->text().size(), filter.size());
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QCOMPARE(m_f->gridNumbers(), QStringList());
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->db.count("send"), 0);
         QVERIFY(m_f->dialogs.shown.isEmpty());
     }
@@ -693,9 +693,9 @@ private slots:
             : QStringList{"START TRANSACTION READ WRITE", "SET SESSION TRANSACTION READ WRITE"};
         for (const QString &escape : escapes) {
             m_f->type("edtFind", escape);
-            QVERIFY(m_f->click("BitBtn3"));
+            QVERIFY(m_f->click("filterButton"));
             m_f->type("edtFind", QStringLiteral("delete from customer returning *"));
-            QVERIFY(m_f->click("BitBtn3"));
+            QVERIFY(m_f->click("filterButton"));
         }
         QCOMPARE(m_f->dialogs.errors().size(), 2 * escapes.size());
         QCOMPARE(m_f->customerNumbers(), (QStringList{"13800000001", "13800000002"}));
@@ -706,7 +706,7 @@ private slots:
         QVERIFY(m_f->seedNumbered(2));
         m_f->show();
         m_f->type("edtFind", QString());
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QCOMPARE(m_f->dialogs.shown, QList<FakeDialogs::Shown>{prompt("请输入查询条件")});
         QCOMPARE(m_f->gridNumbers().size(), 2);
     }
@@ -739,7 +739,7 @@ private slots:
         }
         QVERIFY(m_f->seedNumbered(customers));
         m_f->show();
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
 
         const QList<QVariantList> rows = m_f->queued();
         QStringList got;
@@ -760,10 +760,10 @@ private slots:
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer union all "
                                             "select * from customer where CustomerTel = '13800000002'"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         QVERIFY2(m_f->dialogs.errors().isEmpty(), qPrintable(m_f->dialogs.errors().join('\n')));
         QCOMPARE(m_f->gridNumbers().size(), 3);
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->columnTexts("select ReceMobile from send order by ReceMobile"),
                  (QStringList{"13800000001", "13800000002", "13800000002"}));
     }
@@ -785,7 +785,7 @@ private slots:
         QCOMPARE(m_f->edit("edtName")->text(), QStringLiteral("c3"));
         QCOMPARE(m_f->edit("edtAddr")->text(), QStringLiteral("addr c2"));
 
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->dialogs.errors().size(), 2);
         QCOMPARE(m_f->columnTexts("select ReceMobile from send order by ID"),
                  (QStringList{Fixture::number(1), Fixture::number(2)}));
@@ -794,7 +794,7 @@ private slots:
         QCOMPARE(m_f->edit("edtCompany")->text(), QStringLiteral("co c3"));
         QCOMPARE(m_f->edit("edtDemo")->text(), QStringLiteral("demo c2"));
         // The key is the customer the walk stopped at.
-        QVERIFY(m_f->click("BitBtn4"));
+        QVERIFY(m_f->click("deleteButton"));
         QCOMPARE(m_f->customerNumbers(), (QStringList{Fixture::number(1), Fixture::number(2), Fixture::number(4)}));
     }
 
@@ -836,7 +836,7 @@ private slots:
         m_f->show();
         QCOMPARE(m_f->currentRow(), 0);
         QSignalSpy moves(m_f->grid()->selectionModel(), &QItemSelectionModel::currentRowChanged);
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QVERIFY(m_f->dialogs.shown.isEmpty());
         QCOMPARE(m_f->db.count("send"), 40);
         QCOMPARE(moves.size(), 1);
@@ -851,7 +851,7 @@ private slots:
         QVERIFY(m_f->addChannel(QStringLiteral("stopped"), QStringLiteral("禁用"), QStringLiteral("10086")));
         m_f->show();
         m_f->clickRow(2);
-        QVERIFY(m_f->click("BitBtn5"));
+        QVERIFY(m_f->click("sendButton"));
         QCOMPARE(m_f->dialogs.errors().size(), 1);
         QCOMPARE(m_f->dialogs.errors().first(), QStringLiteral("没有启用的发送通道，短信无法加入发送队列。"));
         QCOMPARE(m_f->db.count("send"), 0);
@@ -888,9 +888,9 @@ private slots:
         QVERIFY(m_f->seedNumbered(1));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where 1 = 0"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         m_f->dialogs.setNextFileName(m_f->writeFile(file));
-        QVERIFY(m_f->click("BitBtn7"));
+        QVERIFY(m_f->click("importButton"));
 
         QVERIFY(m_f->dialogs.shown.isEmpty());
         QStringList expected = added;
@@ -924,7 +924,7 @@ private slots:
                  qPrintable(m_f->db.lastErrorText()));
         m_f->show();
         m_f->dialogs.setNextFileName(m_f->writeFile("13900000001;13900000002;13900000003"));
-        QVERIFY(m_f->click("BitBtn7"));
+        QVERIFY(m_f->click("importButton"));
         QCOMPARE(m_f->dialogs.errors().size(), 1);
         QVERIFY2(m_f->dialogs.errors().first().contains("no room"), qPrintable(m_f->dialogs.errors().first()));
         QCOMPARE(m_f->customerNumbers(), (QStringList{"13800000001", "13900000001"}));
@@ -939,7 +939,7 @@ private slots:
         const QByteArray file = "13900000001;" + QByteArray(20 << 20, '7') + ";13900000002;" + QByteArray(21, '1')
                                 + ";" + QByteArray(20, '2') + ";13900000003";
         m_f->dialogs.setNextFileName(m_f->writeFile(file));
-        QVERIFY(m_f->click("BitBtn7"));
+        QVERIFY(m_f->click("importButton"));
         QVERIFY2(m_f->dialogs.shown.isEmpty(), qPrintable(m_f->dialogs.errors().join('\n')));
         QCOMPARE(m_f->customerNumbers(),
                  (QStringList{"13800000001", "13900000001", "13900000002", "13900000003", QString(20, u'2')}));
@@ -979,7 +979,7 @@ private slots:
             path = link;
         }
         m_f->dialogs.setNextFileName(path);
-        QVERIFY(m_f->click("BitBtn7"));
+        QVERIFY(m_f->click("importButton"));
         QCOMPARE(m_f->dialogs.errors().size(), 1);
         QVERIFY2(m_f->dialogs.errors().first().contains(path), qPrintable(m_f->dialogs.errors().first()));
         QCOMPARE(m_f->db.count("customer"), 1);
@@ -1007,7 +1007,7 @@ private slots:
         QVERIFY(m_f->seedNumbered(2));
         m_f->show();
         m_f->type("edtFind", QStringLiteral("select * from customer where CustomerTel = '13800000002'"));
-        QVERIFY(m_f->click("BitBtn3"));
+        QVERIFY(m_f->click("filterButton"));
         switch (choice) {
         case 0:
             m_f->dialogs.setNextFileName(std::nullopt);
@@ -1022,7 +1022,7 @@ private slots:
             m_f->dialogs.setNextFileName(m_f->writeFile(choice == 3 ? QByteArray() : QByteArray("\r\n\n")));
             break;
         }
-        QVERIFY(m_f->click("BitBtn7"));
+        QVERIFY(m_f->click("importButton"));
 
         QCOMPARE(m_f->dialogs.fileDialogs, 1);
         if (caption.isEmpty()) {
@@ -1052,7 +1052,7 @@ private slots:
         QCOMPARE(m_f->edit("edtMobile")->text(), QStringLiteral("13900000000"));
         QCOMPARE(m_f->db.count("customer"), 1);
         QVERIFY(m_f->dialogs.shown.isEmpty());
-        QVERIFY(m_f->click("BitBtn6"));
+        QVERIFY(m_f->click("closeButton"));
         QVERIFY(!m_f->window->isVisible());
         m_f->window.reset();
         QVERIFY(!m_f->connection.isConnected());

@@ -99,8 +99,8 @@ private:
         return widget;
     }
 
-    QTableView *sentGrid() const { return child<QTableView>("DBGrid1"); }
-    QTableView *replyGrid() const { return child<QTableView>("DBGrid2"); }
+    QTableView *sentGrid() const { return child<QTableView>("sentGrid"); }
+    QTableView *replyGrid() const { return child<QTableView>("replyGrid"); }
     Query *sentList() const { return child<Query>("qryDisplay"); }
     Query *replyList() const { return child<Query>("qryDisplay2"); }
 
@@ -152,7 +152,7 @@ private:
         child<QComboBox>("cbType")->setCurrentIndex(kind);
         child<QDateEdit>("dtpStart")->setDate(first);
         child<QDateEdit>("dtpEnd")->setDate(last);
-        QTest::mouseClick(child<QPushButton>("BitBtn3"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("filterButton"), Qt::LeftButton);
     }
 
     void clickSentRow(int row, int column = 1)
@@ -181,12 +181,12 @@ private slots:
     void layout()
     {
         HistoryWindow &w = *m_window;
-        QCOMPARE(w.objectName(), QStringLiteral("frmMobile"));
+        QCOMPARE(w.objectName(), QStringLiteral("HistoryWindow"));
         QCOMPARE(w.windowTitle(), QStringLiteral("接收发送明细"));
         QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         const QList<std::pair<const char *, QString>> labels{{"edtMobile", "手机号码："}, {"cbType", "类型："},
                                                              {"dtpStart", "开始时间："}, {"dtpEnd", "结束时间："},
-                                                             {"DBGrid1", "发送明细"}, {"DBGrid2", "回复明细"}};
+                                                             {"sentGrid", "发送明细"}, {"replyGrid", "回复明细"}};
         for (const auto &[name, text] : labels) {
             QWidget *control = child<QWidget>(name);
             const QList<QLabel *> all = w.findChildren<QLabel *>();
@@ -203,12 +203,12 @@ private slots:
         QVERIFY(!kind->isEditable());
         for (const char *name : {"dtpStart", "dtpEnd"})
             QCOMPARE(child<QDateEdit>(name)->displayFormat(), QStringLiteral("yyyy-MM-dd"));
-        auto *filterButton = child<QPushButton>("BitBtn3");
+        auto *filterButton = child<QPushButton>("filterButton");
         QCOMPARE(filterButton->text(), QStringLiteral("筛选"));
         QVERIFY(!filterButton->icon().isNull());
         const QList<std::pair<const char *, QStringList>> grids{
-            {"DBGrid1", {"编号", "接收号码", "发送号码", "发送时间", "短信内容"}},
-            {"DBGrid2", {"编号", "回复号码", "回复时间", "接收时间", "短信内容"}}};
+            {"sentGrid", {"编号", "接收号码", "发送号码", "发送时间", "短信内容"}},
+            {"replyGrid", {"编号", "回复号码", "回复时间", "接收时间", "短信内容"}}};
         for (const auto &[name, titles] : grids) {
             QAbstractItemModel *model = child<QTableView>(name)->model();
             QStringList got;
@@ -506,18 +506,18 @@ private slots:
         int filed = -1;
         QTimer::singleShot(0, [&] {
             QWidget *w = QApplication::activeModalWidget();
-            if (!w || w->objectName() != QLatin1String("frmMobile")) {
+            if (!w || w->objectName() != QLatin1String("HistoryWindow")) {
                 qWarning("the history window is not shown");
                 return;
             }
-            listed = w->findChild<QTableView *>(QStringLiteral("DBGrid1"))->model()->rowCount();
+            listed = w->findChild<QTableView *>(QStringLiteral("sentGrid"))->model()->rowCount();
             f.queue(QStringLiteral("13800138000"), QStringLiteral("while the history is open"));
             // Waits without failing here: the window must close whatever happens.
             if (QTest::qWaitFor([&] { return f.db->count(QStringLiteral("sendHis")) == 601; }, 10000))
                 filed = 601;
             w->close();
         });
-        QVERIFY(f.click(QStringLiteral("ToolButton6")));
+        QVERIFY(f.click(QStringLiteral("historyButton")));
         QVERIFY2(listed > 0 && listed < 600, qPrintable(QString::number(listed)));
         QCOMPARE(filed, 601);
         QVERIFY(f.dialogs.shown.isEmpty());

@@ -1,4 +1,5 @@
 #include "FakeDialogs.h"
+#include "MainWindowFixture.h"
 #include "Gateway.h"
 #include "MainWindow.h"
 #include "ModemLibrary.h"
@@ -73,10 +74,10 @@ private:
 
     QString panel(int i) const
     {
-        return m_window->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i))->text();
+        return m_window->findChild<QLabel *>(statusPanelName(i))->text();
     }
 
-    QPlainTextEdit *memo() const { return m_window->findChild<QPlainTextEdit *>(QStringLiteral("InfoMemo")); }
+    QPlainTextEdit *memo() const { return m_window->findChild<QPlainTextEdit *>(QStringLiteral("logView")); }
     QStringList memoLines() const { return memo()->toPlainText().split(QLatin1Char('\n')); }
 
 private slots:
@@ -96,7 +97,7 @@ private slots:
     void initialState()
     {
         showWindow();
-        QCOMPARE(m_window->objectName(), QStringLiteral("frmMain"));
+        QCOMPARE(m_window->objectName(), QStringLiteral("MainWindow"));
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Kelmor"));
         QVERIFY(!(m_window->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -109,7 +110,7 @@ private slots:
         QCOMPARE(panel(4), QString());
         const int widths[] = {120, 360, 120, 120, 120};
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(i))->width(), widths[i]);
+            QCOMPARE(m_window->findChild<QLabel *>(statusPanelName(i))->width(), widths[i]);
 
         for (QTimer *timer : m_gateway->findChildren<QTimer *>(QRegularExpression(QStringLiteral("^Timer[123]$")))) {
             QVERIFY(!timer->isActive());
@@ -129,14 +130,14 @@ private slots:
         QTest::addColumn<bool>("visible");
         QTest::addColumn<bool>("enabled");
 
-        QTest::newRow("start") << "ToolButton1" << "启动" << true << true;
-        QTest::newRow("stop") << "ToolButton2" << "关闭" << true << false;
-        QTest::newRow("settings") << "ToolButton3" << "配置" << true << true;
-        QTest::newRow("statistics") << "ToolButton7" << "统计" << false << false;
-        QTest::newRow("channels") << "ToolButton4" << "发送号码" << true << false;
-        QTest::newRow("customers") << "ToolButton5" << "客户信息" << true << false;
-        QTest::newRow("history") << "ToolButton6" << "收发明细" << true << false;
-        QTest::newRow("about") << "btnAbout" << "关于系统" << true << true;
+        QTest::newRow("start") << "startButton" << "启动" << true << true;
+        QTest::newRow("stop") << "stopButton" << "关闭" << true << false;
+        QTest::newRow("settings") << "settingsButton" << "配置" << true << true;
+        QTest::newRow("statistics") << "statisticsButton" << "统计" << false << false;
+        QTest::newRow("channels") << "channelsButton" << "发送号码" << true << false;
+        QTest::newRow("customers") << "customersButton" << "客户信息" << true << false;
+        QTest::newRow("history") << "historyButton" << "收发明细" << true << false;
+        QTest::newRow("about") << "aboutButton" << "关于系统" << true << true;
     }
 
     void toolBarInStoppedState()
@@ -157,7 +158,7 @@ private slots:
     void toolBarOrderAndSeparators()
     {
         showWindow();
-        const auto *toolBar = m_window->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+        const auto *toolBar = m_window->findChild<QToolBar *>(QStringLiteral("toolBar"));
         QStringList layout;
         for (QAction *a : toolBar->actions()) {
             const auto *b = qobject_cast<QToolButton *>(toolBar->widgetForAction(a));
@@ -170,7 +171,7 @@ private slots:
     void aboutText()
     {
         showWindow();
-        click("btnAbout");
+        click("aboutButton");
         const QStringList lines = memoLines();
         QCOMPARE(lines.size(), 16);
         QCOMPARE(lines.first(), QString(79, QLatin1Char('*')));
@@ -206,7 +207,7 @@ private slots:
         writeSettings("[Option]\nClearInfoLineCount=" + limit + "\n");
         showWindow();
         for (int i = 0; i < presses; ++i)
-            click("btnAbout");
+            click("aboutButton");
         const QString text = memo()->toPlainText();
         QCOMPARE(text.isEmpty() ? 0 : int(text.split(QLatin1Char('\n')).size()), linesLeft);
         if (linesLeft > 0)
@@ -237,7 +238,7 @@ private slots:
         showWindow();
         for (int i = 0; i < linesBefore; ++i)
             memo()->appendPlainText(QStringLiteral("before %1").arg(i));
-        click("btnAbout");
+        click("aboutButton");
         const QString text = memo()->toPlainText();
         QCOMPARE(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')),
                  linesLeft.replaceInStrings(QStringLiteral("%1"), m_dir->path()));
@@ -251,7 +252,7 @@ private slots:
         memo()->setFocus();
         QTest::keyClicks(memo(), QStringLiteral("typed"));
         QTest::keyClick(memo(), Qt::Key_Return);
-        click("btnAbout");
+        click("aboutButton");
         const QStringList lines = memoLines();
         QCOMPARE(lines.size(), 17);
         QCOMPARE(lines.at(0), QStringLiteral("typed"));
@@ -281,7 +282,7 @@ private slots:
             opened.append(url);
             return true;
         });
-        click("ToolButton3");
+        click("settingsButton");
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened.first().isLocalFile());
         QCOMPARE(opened.first().toLocalFile(), m_dir->path() + QStringLiteral("/SMS.ini"));
@@ -294,7 +295,7 @@ private slots:
     {
         showWindow();
         m_window->setUrlOpener([](const QUrl &) { return false; });
-        click("ToolButton3");
+        click("settingsButton");
         QCOMPARE(m_dialogs.errors(), QStringList({QStringLiteral("没有可以打开配置文件的程序:") + m_dir->path()
                                                   + QStringLiteral("/SMS.ini")}));
     }
@@ -304,7 +305,7 @@ private slots:
         writeSettings("[Option]\nClearInfoLineCount=16\n");
         showWindow();
         writeSettings("[Option]\nClearInfoLineCount=0\n");
-        click("btnAbout");
+        click("aboutButton");
         QCOMPARE(m_gateway->settings().clearInfoLineCount, 16);
         QCOMPARE(memoLines().size(), 16);
     }

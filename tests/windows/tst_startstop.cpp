@@ -32,11 +32,11 @@ private:
         auto enabled = [this](const char *name) {
             return m_fixture->button(QLatin1String(name))->defaultAction()->isEnabled();
         };
-        for (const char *name : {"ToolButton1", "ToolButton3"})
+        for (const char *name : {"startButton", "settingsButton"})
             QCOMPARE(enabled(name), !running);
-        for (const char *name : {"ToolButton2", "ToolButton7", "ToolButton4", "ToolButton5", "ToolButton6"})
+        for (const char *name : {"stopButton", "statisticsButton", "channelsButton", "customersButton", "historyButton"})
             QCOMPARE(enabled(name), running);
-        QVERIFY(enabled("btnAbout"));
+        QVERIFY(enabled("aboutButton"));
     }
 
     bool timerOn(const char *name) const { return m_fixture->timerOn(name); }
@@ -61,7 +61,7 @@ private slots:
         m_fake->setConnection(3, 1, QStringLiteral("WAVECOM WMOD2"));
         m_fixture->show(*m_fake);
 
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
         QVERIFY(m_fixture->dialogs.shown.isEmpty());
         QCOMPARE(m_fake->calls(), QStringList({"Sms_Connection(3,115200)", "Sms_Connection(5,115200)"}));
         QCOMPARE(m_fixture->panelHistory(1).mid(1),
@@ -78,7 +78,7 @@ private slots:
         prepare();
         addChannel(4, QStringLiteral("禁用"));
         m_fixture->show(*m_fake);
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
         QCOMPARE(m_fake->calls(), QStringList());
         QCOMPARE(m_fixture->panel(1), QStringLiteral("短信机：已断开"));
         QCOMPARE(m_fixture->logTexts(), QStringList({"数据库连接成功.", "外部数据库连接成功."}));
@@ -92,7 +92,7 @@ private slots:
         addChannel(2, QStringLiteral("启用"));
         addChannel(2, QStringLiteral("启用"));
         m_fixture->show(*m_fake);
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
         QCOMPARE(m_fake->calls(), QStringList({"Sms_Connection(2,9600)", "Sms_Connection(2,9600)"}));
     }
 
@@ -100,8 +100,8 @@ private slots:
     {
         prepare();
         m_fixture->show(*m_fake);
-        QVERIFY(m_fixture->click(QStringLiteral("btnAbout")));
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
+        QVERIFY(m_fixture->click(QStringLiteral("aboutButton")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
         QCOMPARE(m_fixture->logTexts(), QStringList({"数据库连接成功.", "外部数据库连接成功."}));
     }
 
@@ -109,8 +109,8 @@ private slots:
     {
         m_fixture->writeSettings({QStringLiteral("AdoConn=")});
         m_fixture->show(*m_fake);
-        QVERIFY(m_fixture->click(QStringLiteral("btnAbout")));
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
+        QVERIFY(m_fixture->click(QStringLiteral("aboutButton")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
 
         QCOMPARE(m_fixture->dialogs.errors().size(), 1);
         QVERIFY(!m_fixture->dialogs.errors().first().isEmpty());
@@ -120,7 +120,7 @@ private slots:
         QVERIFY(!timerOn("Timer1") && !timerOn("Timer2") && !timerOn("Timer3"));
         verifyRunningState(false);
         // Start can be pressed again.
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
         QCOMPARE(m_fixture->dialogs.errors().size(), 2);
     }
 
@@ -129,7 +129,7 @@ private slots:
         prepare();
         m_fixture->show(*m_fake);
         m_fixture->clearPanelHistory();
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
         QCOMPARE(m_fixture->panelHistory(0),
                  QStringList({"数据库：正在连接,请稍候...", "数据库：已连接", "数据库：正在断开,请稍候...",
                               "数据库：已断开", "数据库：正在连接,请稍候...", "数据库：已连接", "数据库：已连接"}));
@@ -142,7 +142,7 @@ private slots:
     {
         prepare({QStringLiteral("OutConn=")});
         m_fixture->show(*m_fake);
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
         QCOMPARE(m_fixture->panel(0), QStringLiteral("数据库：已连接"));
         QCOMPARE(m_fixture->panel(4), QStringLiteral("外部数据库：连接失败"));
         QCOMPARE(m_fixture->logTexts(), QStringList({"数据库连接成功.", "外部数据库连接失败."}));
@@ -164,7 +164,7 @@ private slots:
             }
         };
         m_fixture->show(*m_fake);
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
         QCOMPARE(m_fixture->panel(0), QStringLiteral("数据库：连接失败"));
         QCOMPARE(m_fixture->panel(4), QString());
         QCOMPARE(m_fixture->logTexts(), QStringList({"COM1端口的短信机连接失败", "数据库连接失败."}));
@@ -179,11 +179,11 @@ private slots:
         addChannel(1, QStringLiteral("启用"));
         m_fake->setConnection(1, 1, QStringLiteral("chip"));
         m_fixture->show(*m_fake);
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
         m_fake->clearLog();
         m_fixture->clearPanelHistory();
 
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton2")));
+        QVERIFY(m_fixture->click(QStringLiteral("stopButton")));
         QCOMPARE(m_fake->calls(), QStringList({"Sms_Disconnection()"}));
         QCOMPARE(m_fixture->panel(1), QStringLiteral("短信机:已断开"));
         QCOMPARE(m_fixture->panelHistory(0), QStringList({"数据库：正在断开,请稍候...", "数据库：已断开"}));
@@ -198,8 +198,8 @@ private slots:
     {
         prepare();
         m_fixture->show(*m_fake);
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton2")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
+        QVERIFY(m_fixture->click(QStringLiteral("stopButton")));
         QCOMPARE(m_fake->calls(), QStringList({"Sms_Disconnection()"}));
     }
 
@@ -218,7 +218,7 @@ private slots:
     {
         prepare();
         m_fixture->show(*m_fake);
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
         const QStringList log = m_fixture->memoLines();
         m_fixture->clearPanelHistory();
         m_fixture->closeWindow();
@@ -232,8 +232,8 @@ private slots:
     {
         prepare();
         m_fixture->show(*m_fake);
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton2")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
+        QVERIFY(m_fixture->click(QStringLiteral("stopButton")));
         m_fixture->clearPanelHistory();
         m_fixture->closeWindow();
         QCOMPARE(m_fixture->panelHistory(0), QStringList());
@@ -244,13 +244,13 @@ private slots:
     {
         prepare();
         m_fixture->show(*m_fake);
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton2")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
+        QVERIFY(m_fixture->click(QStringLiteral("stopButton")));
         QTimer *timer3 = m_fixture->timer(QStringLiteral("Timer3"));
         QVERIFY(timer3->isActive());
         const int before = timer3->remainingTime();
         QTest::qWait(300);
-        QVERIFY(m_fixture->click(QStringLiteral("ToolButton1")));
+        QVERIFY(m_fixture->click(QStringLiteral("startButton")));
         QVERIFY(timer3->remainingTime() < before);
     }
 };

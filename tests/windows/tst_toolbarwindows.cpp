@@ -56,9 +56,9 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("objectName");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("channels") << "ToolButton4" << "frmContent" << "发送内容设置";
-        QTest::newRow("customers") << "ToolButton5" << "frmCustomer" << "客户信息";
-        QTest::newRow("history") << "ToolButton6" << "frmMobile" << "接收发送明细";
+        QTest::newRow("channels") << "channelsButton" << "ChannelWindow" << "发送内容设置";
+        QTest::newRow("customers") << "customersButton" << "CustomerWindow" << "客户信息";
+        QTest::newRow("history") << "historyButton" << "HistoryWindow" << "接收发送明细";
     }
 
     void eachButtonShowsItsWindowModally()
@@ -78,7 +78,7 @@ private slots:
                 && (w->windowFlags() & Qt::WindowCloseButtonHint);
             // The main window takes no input while the record window is shown: a click on Stop,
             // given to the main window as the window system gives it, does nothing.
-            QToolButton *stop = m_f->button(QStringLiteral("ToolButton2"));
+            QToolButton *stop = m_f->button(QStringLiteral("stopButton"));
             QTest::mouseClick(m_f->window()->windowHandle(), Qt::LeftButton, {},
                               stop->mapTo(m_f->window(), stop->rect().center()));
             mainBlocked = QApplication::activeModalWidget() == w && m_f->timerOn("Timer1");
@@ -92,7 +92,7 @@ private slots:
         QVERIFY2(window.isNull(), "the window is released after its showing");
         QVERIFY(m_f->dialogs.shown.isEmpty());
         // The same click reaches Stop once no record window is shown.
-        QToolButton *stop = m_f->button(QStringLiteral("ToolButton2"));
+        QToolButton *stop = m_f->button(QStringLiteral("stopButton"));
         QTest::mouseClick(m_f->window()->windowHandle(), Qt::LeftButton, {},
                           stop->mapTo(m_f->window(), stop->rect().center()));
         QVERIFY(!m_f->timerOn("Timer1"));
@@ -104,10 +104,10 @@ private slots:
         startClean();
         QList<QWidget *> seen;
         const auto remember = [&](QWidget *w) { seen.append(w); };
-        QPointer<QWidget> first = openAndClose(QStringLiteral("ToolButton4"), remember);
+        QPointer<QWidget> first = openAndClose(QStringLiteral("channelsButton"), remember);
         QVERIFY(first.isNull());
         // A marker on the first instance must not be seen on the second.
-        QPointer<QWidget> second = openAndClose(QStringLiteral("ToolButton4"), [&](QWidget *w) {
+        QPointer<QWidget> second = openAndClose(QStringLiteral("channelsButton"), [&](QWidget *w) {
             QVERIFY(!w->property("kelmorSeen").isValid());
             w->setProperty("kelmorSeen", true);
             remember(w);
@@ -122,16 +122,16 @@ private slots:
     {
         startClean();
         QVERIFY(m_f->addChannel(1, QStringLiteral("启用"), QStringLiteral("first"), QStringLiteral("10086")));
-        const auto grid = [](QWidget *w) { return w->findChild<QTableView *>(QStringLiteral("DBGrid1")); };
+        const auto grid = [](QWidget *w) { return w->findChild<QTableView *>(QStringLiteral("channelGrid")); };
         const auto mobile = [](QWidget *w) { return w->findChild<QLineEdit *>(QStringLiteral("edtMobile")); };
         int firstRows = -1, secondRows = -1;
         QString secondNumber;
-        openAndClose(QStringLiteral("ToolButton4"), [&](QWidget *w) {
+        openAndClose(QStringLiteral("channelsButton"), [&](QWidget *w) {
             firstRows = grid(w)->model()->rowCount();
             mobile(w)->setText(QStringLiteral("typed"));
         });
         QVERIFY(m_f->addChannel(2, QStringLiteral("禁用"), QStringLiteral("second"), QStringLiteral("10010")));
-        openAndClose(QStringLiteral("ToolButton4"), [&](QWidget *w) {
+        openAndClose(QStringLiteral("channelsButton"), [&](QWidget *w) {
             secondRows = grid(w)->model()->rowCount();
             secondNumber = mobile(w)->text();
         });
@@ -145,10 +145,10 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("listedRow");   // an insert of one row of the window's list
-        QTest::newRow("channels") << "ToolButton4"
+        QTest::newRow("channels") << "channelsButton"
                                   << "insert into content (Content, Port, IsStop, Tel) values ('t', 9, '禁用', ?)";
-        QTest::newRow("customers") << "ToolButton5" << "insert into customer (CustomerTel, GroupName) values (?, '0')";
-        QTest::newRow("history") << "ToolButton6"
+        QTest::newRow("customers") << "customersButton" << "insert into customer (CustomerTel, GroupName) values (?, '0')";
+        QTest::newRow("history") << "historyButton"
                                  << "insert into sendHis (ID, ReceMobile, SendTime, SendCount) "
                                     "values (0, ?, '2014-02-24 09:00:00', 0)";
     }
@@ -193,9 +193,9 @@ private slots:
         for (QWidget *w : {static_cast<QWidget *>(&windows.customers), static_cast<QWidget *>(&windows.history),
                            static_cast<QWidget *>(&windows.channels)})
             QVERIFY(!w->isVisible());
-        QCOMPARE(windows.customers.objectName(), QStringLiteral("frmCustomer"));
-        QCOMPARE(windows.history.objectName(), QStringLiteral("frmMobile"));
-        QCOMPARE(windows.channels.objectName(), QStringLiteral("frmContent"));
+        QCOMPARE(windows.customers.objectName(), QStringLiteral("CustomerWindow"));
+        QCOMPARE(windows.history.objectName(), QStringLiteral("HistoryWindow"));
+        QCOMPARE(windows.channels.objectName(), QStringLiteral("ChannelWindow"));
         QCOMPARE(events.events, QStringList());
         QVERIFY(m_f->dialogs.shown.isEmpty());
     }
