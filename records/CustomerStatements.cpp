@@ -1,5 +1,6 @@
 #include "CustomerStatements.h"
 
+#include "Connection.h"
 #include "DateTimeText.h"
 #include "Query.h"
 
@@ -96,6 +97,14 @@ bool importNumber(Query &command, DatabaseType type, const QString &number)
     // connection of a statement over its packet size).
     if (number.size() > TelLength)
         return false;
+    // SQLite passes over a number it holds already, which costs less than a refusal the
+    // driver must word as an error (re-importing a list is common). The servers refuse it:
+    // MariaDB's IGNORE would also let an ill-fitting value through.
+    if (command.connection().engine() == ConnectionString::Engine::SQLite) {
+        static const DialectStatement ignoringInsert(
+            QStringLiteral("insert or ignore into customer (CustomerTel, birth, GroupName) values (?, %1, '0')"));
+        return command.execSql(ignoringInsert(type), {number}) > 0;
+    }
     static const DialectStatement insert(
         QStringLiteral("insert into customer (CustomerTel, birth, GroupName) values (?, %1, '0')"));
     return command.execSqlUnlessDuplicate(insert(type), {number});
