@@ -1,7 +1,15 @@
 #include "OpenFileDialog.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+
+namespace {
+
+constexpr int ModifiedColumn = 3;
+
+} // namespace
 
 QIcon NameOnlyIconProvider::icon(const QFileInfo &info) const
 {
@@ -20,6 +28,22 @@ QString NameOnlyIconProvider::type(const QFileInfo &info) const
     return suffix.isEmpty() ? QStringLiteral("文件") : QStringLiteral("%1 文件").arg(suffix);
 }
 
+QVariant FileListProxy::data(const QModelIndex &index, int role) const
+{
+    const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+    if (files && role == Qt::DisplayRole && index.column() == ModifiedColumn) {
+        const QDateTime modified = files->lastModified(mapToSource(index));
+        return modified.isValid() ? modified.toString(QStringLiteral("yyyy-M-d H:mm")) : QString();
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
+void FileListProxy::sort(int column, Qt::SortOrder order)
+{
+    if (sourceModel())
+        sourceModel()->sort(column, order);
+}
+
 OpenFileDialog::OpenFileDialog(QWidget *parent)
     : QFileDialog(parent)
 {
@@ -30,6 +54,7 @@ OpenFileDialog::OpenFileDialog(QWidget *parent)
     // while a dialog's children are destroyed, and its icons must not outlive the application.
     static auto *const iconProvider = new NameOnlyIconProvider;
     setIconProvider(iconProvider);
+    setProxyModel(new FileListProxy(this));
     setFileMode(QFileDialog::AnyFile);
     setAcceptMode(QFileDialog::AcceptOpen);
 }

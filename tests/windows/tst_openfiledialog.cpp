@@ -4,6 +4,7 @@
 #include "OpenFileDialog.h"
 #include "Query.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -100,6 +101,42 @@ private slots:
         f.connection.rollback();
         // Told by its name alone: content would have made it a text document.
         QCOMPARE(model->type(model->index(folder.filePath(QStringLiteral("numbers")))), QStringLiteral("文件"));
+    }
+
+    // The date modified reads in the program's own form whatever the locale (the file model
+    // would word it in English under LANG=C), and the list keeps folders first.
+    void listWordedInTheProgramsForm()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("zfolder")));
+        QFile file(folder.filePath(QStringLiteral("anumbers.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QDateTime stamp(QDate(2026, 2, 24), QTime(9, 5, 7));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        file.close();
+
+        OpenFileDialog dialog;
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.setDirectory(folder.path());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QAbstractItemModel *list = dialog.proxyModel();
+        QVERIFY(qobject_cast<FileListProxy *>(list));
+        auto *model = dialog.findChild<QFileSystemModel *>();
+        QVERIFY(model);
+        // The folder's index stands once the model has walked to it.
+        const auto root = [&] { return list->index(0, 0).isValid() ? dialog.proxyModel()->mapFromSource(
+                                                                         model->index(folder.path()))
+                                                                   : QModelIndex(); };
+        QTRY_VERIFY(root().isValid());
+        QTRY_COMPARE(list->rowCount(root()), 2);
+        QTRY_COMPARE(list->index(0, 0, root()).data().toString(), QStringLiteral("zfolder"));
+        QCOMPARE(list->index(1, 0, root()).data().toString(), QStringLiteral("anumbers.txt"));
+        QCOMPARE(list->index(1, 3, root()).data().toString(), QStringLiteral("2026-2-24 9:05"));
+        QCOMPARE(list->index(1, 2, root()).data().toString(), QStringLiteral("txt 文件"));
     }
 };
 
