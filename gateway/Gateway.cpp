@@ -232,8 +232,6 @@ void Gateway::sendQueuedBatch()
         const QString number = m_batch.field(QStringLiteral("ReceMobile")).asString();
         const QString content = m_batch.field(QStringLiteral("Content")).asString();
         const qint64 id = m_batch.field(QStringLiteral("ID")).asLargeInt();
-        if (m_unfiled.contains(id))
-            continue;   // the modem has had it: it is filed, never sent twice
         const int result = m_modems.Sms_Send(number, content);
         if (result == ModemLibrary::SendNoModem) {
             // No modem could take it, so the message is not at fault: it stays queued as it
