@@ -151,10 +151,10 @@ void setUpMariaDbSession(const QSqlDatabase &db, int statementTimeoutSeconds)
     if (!strict.exec(QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
                                     "'STRICT_ALL_TABLES')")))
         throw DatabaseError(sqlErrorText(strict.lastError()));
-    // The server ends an overlong statement itself, the reading of its rows included. Each
-    // server knows one of the two variables; the other one fails.
-    QSqlQuery(db).exec(QStringLiteral("SET SESSION max_statement_time=%1").arg(statementTimeoutSeconds));
-    QSqlQuery(db).exec(QStringLiteral("SET SESSION max_execution_time=%1").arg(statementTimeoutSeconds * 1000));
+    // The server ends an overlong statement itself, the reading of its rows included. MariaDB
+    // knows max_statement_time; MySQL only max_execution_time, asked for when the first fails.
+    if (!QSqlQuery(db).exec(QStringLiteral("SET SESSION max_statement_time=%1").arg(statementTimeoutSeconds)))
+        QSqlQuery(db).exec(QStringLiteral("SET SESSION max_execution_time=%1").arg(statementTimeoutSeconds * 1000));
 }
 
 const QString notReading = QStringLiteral(
