@@ -42,10 +42,6 @@ bool saysNothing(const QString &text)
     return trimmed.isEmpty() || trimmed.compare(QLatin1String("not an error"), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
-
-namespace {
-
 QtMessageHandler previousMessageHandler = nullptr;
 
 void writeUpToNul(QtMsgType type, const QMessageLogContext &context, const QString &message)

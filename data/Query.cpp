@@ -328,9 +328,7 @@ int Query::execSql()
 
 bool Query::execSqlUnlessDuplicate(const QString &sql, const QVariantList &values)
 {
-    setSql(sql);
-    for (const QVariant &value : values)
-        addParameter(value);
+    setSqlAndValues(sql, values);
     return runCommand(true).has_value();
 }
 
@@ -363,10 +361,15 @@ std::optional<int> Query::runCommand(bool duplicateRefused)
 
 int Query::execSql(const QString &sql, const QVariantList &values)
 {
+    setSqlAndValues(sql, values);
+    return execSql();
+}
+
+void Query::setSqlAndValues(const QString &sql, const QVariantList &values)
+{
     setSql(sql);
     for (const QVariant &value : values)
         addParameter(value);
-    return execSql();
 }
 
 bool Query::isOpen() const

@@ -159,6 +159,7 @@ private:
         std::chrono::steady_clock::time_point m_start;
     };
     [[nodiscard]] TimedRun runTimed();
+    void setSqlAndValues(const QString &sql, const QVariantList &values);
     std::optional<QSqlError> executeStatement();
     std::optional<int> runCommand(bool duplicateRefused);
     DatabaseError::Cause causeOf(const QSqlError &error) const;

@@ -67,6 +67,14 @@ void setColumnWidths(QTableView *grid)
 // Rows a list reads at least per page: about a few screens of a grid.
 constexpr int RowsPerPage = QueryTableModel::FetchBatch;
 
+// The statement's text and its named values, set on `query`.
+void setStatement(Query &query, const HistoryStatements::Statement &statement)
+{
+    query.setSql(statement.sql);
+    for (const auto &[name, value] : statement.parameters)
+        query.setParameter(name, value);
+}
+
 } // namespace
 
 HistoryWindow::HistoryWindow(Connection &connection, Dialogs &dialogs, QWidget *parent)
@@ -167,9 +175,7 @@ HistoryStatements::RangeReading HistoryWindow::rangeReading(HistoryStatements::L
 qint64 HistoryWindow::countRows(const HistoryStatements::Statement &statement)
 {
     Query count(m_sent.connection());
-    count.setSql(statement.sql);
-    for (const auto &[name, value] : statement.parameters)
-        count.setParameter(name, value);
+    setStatement(count, statement);
     count.open();
     return count.valueAt(0, 0).toLongLong();
 }
@@ -186,9 +192,7 @@ void HistoryWindow::listReplies()
 void HistoryWindow::reopen(Query &query, const HistoryStatements::Statement &statement)
 {
     query.close();
-    query.setSql(statement.sql);
-    for (const auto &[name, value] : statement.parameters)
-        query.setParameter(name, value);
+    setStatement(query, statement);
     query.setFetchInPages(RowsPerPage, statement.descendingKey);
     query.open();
 }
